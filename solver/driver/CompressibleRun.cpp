@@ -5,6 +5,7 @@
 #include "solver/driver/PatchSelection.h"
 #include "solver/driver/SolverError.h"
 #include "solver/driver/SurfaceScalars.h"
+#include "solver/driver/TimeStepScale.h"
 #include "solver/mesh/PointOrdering.h"
 #include "solver/models/CompressibleFlow.h"
 #include "solver/models/SurfaceForces.h"
@@ -108,9 +109,16 @@ void runCompressible(const RunSettings& given, const Mesh& mesh, const DualGrid&
         for (std::size_t i = 0; i < eddyViscosity.size(); ++i)
             eddyViscosity[i] = nuT[i] * flow.state()[i](0) * densityRatio;
     };
+    // RANS: the stretched cells of a wake far from the walls take longer steps (timeStepScale),
+    // as far as the mean flow's linear solves keep up: a stalled solve cuts the limit tenfold
+    // and each good one doubles it, as in the incompressible driver. Without them a wake lying
+    // on a C-grid's wake cut crept on for thousands of steps.
+    std::vector<float> stepScale;
+    double stepScaleLimit = 1.0;
     if (turbulence) {
         updateEddyViscosity();
         flow.setEddyViscosity(&eddyViscosity);
+        stepScale = timeStepScale(grid, turbulence->wallDistances());
     }
 
     ForceReference reference;
@@ -187,7 +195,17 @@ void runCompressible(const RunSettings& given, const Mesh& mesh, const DualGrid&
         if (iteration + 1 == settings.iterations)
             break;
 
-        bool accepted = flow.advance(cfl.value()).accepted;
+        if (!stepScale.empty()) {
+            flow.setTimeStepScale(&stepScale, stepScaleLimit);
+            turbulence->setTimeStepScale(&stepScale, stepScaleLimit);
+        }
+        const CompressibleStepReport report = flow.advance(cfl.value());
+        bool accepted = report.accepted;
+        if (!stepScale.empty()) {
+            const bool solved = report.linear.finalResidual <= 0.9 * report.linear.initialResidual;
+            stepScaleLimit = solved ? std::min(2.0 * stepScaleLimit, maxTimeStepScale)
+                                    : std::max(1.0, 0.1 * stepScaleLimit);
+        }
         if (accepted && turbulence) {
             accepted = turbulence->advance(cfl.value());
             updateEddyViscosity();

@@ -6,6 +6,7 @@
 #include "solver/numerics/ViscousFlux.h"
 #include "solver/numerics/WallFaceReconstruction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -393,10 +394,14 @@ CompressibleStepReport CompressibleFlow::advance(double cfl) {
 #pragma omp parallel for schedule(static)
     for (std::ptrdiff_t ii = 0; ii < pointCount; ++ii) {
         const auto i = static_cast<std::size_t>(ii);
-        // Vol / dt with the local time step dt = CFL Vol / radius.
+        // Vol / dt with the local time step dt = CFL Vol / radius, lengthened where asked.
+        const double volumeOverDt =
+            radius_[i] / (timeStepScale_
+                              ? cfl * std::min<double>((*timeStepScale_)[i], largestTimeStepScale_)
+                              : cfl);
         auto& d = jacobian_.entry(grid_.diagonal[i]);
         // Preconditioned: the pseudo-time term is P dU with P from the point's state.
-        d += (radius_[i] / cfl * timePreconditioner(state_[i], options_.gas, referenceFloor_))
+        d += (volumeOverDt * timePreconditioner(state_[i], options_.gas, referenceFloor_))
                  .cast<float>();
         update_.segment<5>(5 * ii) = -residual_[i]; // the right-hand side first
         if (isWall_[i]) {

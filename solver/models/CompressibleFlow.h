@@ -75,6 +75,13 @@ public:
         eddyViscosity_ = eddyViscosity;
     }
 
+    /// Factors that lengthen each point's local time step (see timeStepScale), each taken at
+    /// most `largest`; null for none. The vector must outlive its use.
+    void setTimeStepScale(const std::vector<float>* scale, double largest) {
+        timeStepScale_ = scale;
+        largestTimeStepScale_ = largest;
+    }
+
     /// Laminar viscosity of a temperature.
     double laminarViscosity(double temperature) const;
 
@@ -108,6 +115,8 @@ private:
     std::vector<ConservativeState> state_;
     std::vector<ConservativeState> residual_;
     const std::vector<double>* eddyViscosity_ = nullptr;
+    const std::vector<float>* timeStepScale_ = nullptr;
+    double largestTimeStepScale_ = 1.0;
     std::vector<double> laminar_; // mu of each point
     std::vector<State> thermal_;  // (T, u, v, w): viscous fluxes and reconstruction
     std::vector<StateGradient> thermalGradients_;

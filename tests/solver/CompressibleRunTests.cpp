@@ -271,5 +271,53 @@ TEST(CompressibleRun, FlowRoundASharpTrailingEdgeStaysNearTheFreeStreamSpeed) {
     test::expectSoundTrailingEdgeFlow(dir.path(), 0.15 * std::sqrt(1.4 * 287.058 * 288.15));
 }
 
+// The same grid at zero incidence, at first order so that only the implicit iteration can
+// stall. The wake then lies on the C-grid's wake cut, in cells thousands of times longer than
+// thick far downstream, and with local time steps set across them the far wake crept on: the
+// momentum residual stalled two orders down, nu~ did not fall at all, and after 150 steps
+// rms[Rho] stood at -5.2. With the incompressible solver's longer steps there, every residual
+// reaches the level where rounding stops it (about -11 here) within 150 steps.
+TEST(CompressibleRun, RansWakeOnTheCutConvergesAtZeroIncidence) {
+    brisvane::test::ScratchDir dir("brisvane-compressible-wake-cut");
+    test::writeText((dir / "mesh.su2").string(), test::coarseDemoAirfoilMeshText(8));
+    test::writeText((dir / "run.cfg").string(),
+                    "SOLVER= RANS\nKIND_TURB_MODEL= SA\nMACH_NUMBER= 0.15\nAOA= 0.0\n"
+                    "SIDESLIP_ANGLE= 0.0\nFREESTREAM_PRESSURE= 101325.0\n"
+                    "FREESTREAM_TEMPERATURE= 288.15\nVISCOSITY_MODEL= CONSTANT_VISCOSITY\n"
+                    "MU_CONSTANT= 1.042159E-05\nITER= 150\nMESH_FILENAME= mesh.su2\n"
+                    "REF_AREA= 1.0\nREF_LENGTH= 1.0\nREF_ORIGIN_MOMENT_X= 0.25\n"
+                    "MARKER_HEATFLUX= ( airfoil, 0.0 )\nMARKER_FAR= ( farfield )\n"
+                    "MARKER_PLOTTING= ( airfoil )\nMARKER_MONITORING= ( airfoil )\n"
+                    "MUSCL_FLOW= NO\nCFL_NUMBER= 10.0\nCFL_ADAPT_PARAM= ( 0.5, 1.5, 1.0, 1000.0 )\n"
+                    "LINEAR_SOLVER_ITER= 10\nCONV_FIELD= RMS_PRESSURE\n"
+                    "CONV_RESIDUAL_MINVAL= -13\nTABULAR_FORMAT= CSV\n"
+                    "OUTPUT_FILES= ( PARAVIEW_ASCII )\n");
+    const auto result = test::runSolver(dir.path(), "run.cfg", 0.0, 1);
+    ASSERT_EQ(result.exitStatus, 0) << result.output;
+
+    const auto rows = lines(test::readFile(dir / "history.csv"));
+    ASSERT_EQ(rows.size(), 151u);
+    const auto header = split(rows.front());
+    auto column = [&](const char* name) {
+        const auto at = std::find(header.begin(), header.end(), "\"" + std::string(name) + "\"");
+        EXPECT_NE(at, header.end()) << name;
+        const auto c = static_cast<std::size_t>(at - header.begin());
+        std::vector<double> values;
+        for (std::size_t k = 1; k < rows.size(); ++k) {
+            const auto fields = split(rows[k]);
+            values.push_back(c < fields.size() ? number(fields[c]).value_or(NAN) : NAN);
+        }
+        return values;
+    };
+    const auto fall = [](const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end()) - v.back();
+    };
+    EXPECT_LT(column("rms[Rho]").back(), -10.0);
+    EXPECT_GT(fall(column("rms[RhoU]")), 8.0);
+    EXPECT_GT(fall(column("rms[RhoE]")), 8.0);
+    EXPECT_LT(column("rms[nu]").back(), -10.0);
+    EXPECT_LT(std::fabs(column("CL").back()), 1e-8);
+}
+
 } // namespace
 } // namespace brisvane::solver
