@@ -109,16 +109,19 @@ void runCompressible(const RunSettings& given, const Mesh& mesh, const DualGrid&
         for (std::size_t i = 0; i < eddyViscosity.size(); ++i)
             eddyViscosity[i] = nuT[i] * flow.state()[i](0) * densityRatio;
     };
-    // RANS: the stretched cells of a wake far from the walls take longer steps (timeStepScale),
-    // as far as the mean flow's linear solves keep up: a stalled solve cuts the limit tenfold
-    // and each good one doubles it, as in the incompressible driver. Without them a wake lying
-    // on a C-grid's wake cut crept on for thousands of steps.
+    // RANS: the stretched cells of a wake far from the walls take longer steps (timeStepScale);
+    // without them a wake lying on a C-grid's wake cut crept on for thousands of steps. Unlike
+    // the incompressible driver, this one does not shorten them again after a linear solve that
+    // stalls: these solves stall about as often with the longer steps as without (on the full
+    // demo mesh at zero incidence one in five cut its residual by less than a tenth), so that
+    // rule only kept the steps short, and the run stalled as before.
     std::vector<float> stepScale;
-    double stepScaleLimit = 1.0;
     if (turbulence) {
         updateEddyViscosity();
         flow.setEddyViscosity(&eddyViscosity);
         stepScale = timeStepScale(grid, turbulence->wallDistances());
+        flow.setTimeStepScale(&stepScale, maxTimeStepScale);
+        turbulence->setTimeStepScale(&stepScale, maxTimeStepScale);
     }
 
     ForceReference reference;
@@ -195,17 +198,7 @@ void runCompressible(const RunSettings& given, const Mesh& mesh, const DualGrid&
         if (iteration + 1 == settings.iterations)
             break;
 
-        if (!stepScale.empty()) {
-            flow.setTimeStepScale(&stepScale, stepScaleLimit);
-            turbulence->setTimeStepScale(&stepScale, stepScaleLimit);
-        }
-        const CompressibleStepReport report = flow.advance(cfl.value());
-        bool accepted = report.accepted;
-        if (!stepScale.empty()) {
-            const bool solved = report.linear.finalResidual <= 0.9 * report.linear.initialResidual;
-            stepScaleLimit = solved ? std::min(2.0 * stepScaleLimit, maxTimeStepScale)
-                                    : std::max(1.0, 0.1 * stepScaleLimit);
-        }
+        bool accepted = flow.advance(cfl.value()).accepted;
         if (accepted && turbulence) {
             accepted = turbulence->advance(cfl.value());
             updateEddyViscosity();
