@@ -61,14 +61,68 @@ private:
     std::vector<double> sums_;
 };
 
+// Rows of the product formed before their dot products are taken: a few kilobytes of w, still
+// in the cache when they are read again.
+constexpr std::size_t rowsInCache = 128;
+
+// The Givens rotations that keep GMRES's small least-squares problem triangular. Every thread
+// of the team keeps its own copy and applies the same rotations to the same sums in the same
+// order, so all copies agree exactly and each thread knows, without waiting for one thread to
+// tell it, whether the solve goes on.
+class LeastSquares {
+public:
+    LeastSquares(int m, double beta)
+        : h_(Eigen::MatrixXd::Zero(m + 1, m))
+        , cs_(static_cast<std::size_t>(m))
+        , sn_(static_cast<std::size_t>(m))
+        , g_(Eigen::VectorXd::Zero(m + 1)) {
+        g_[0] = beta;
+    }
+    // Column `step` of the Hessenberg matrix: h(0..step, step) in c, h(step + 1, step) = next.
+    // Returns the residual norm estimate after the step.
+    double addColumn(int step, const double* c, double next) {
+        for (int i = 0; i <= step; ++i)
+            h_(i, step) = c[i];
+        h_(step + 1, step) = next;
+        for (int i = 0; i < step; ++i) {
+            const double r = cs_[static_cast<std::size_t>(i)] * h_(i, step) +
+                             sn_[static_cast<std::size_t>(i)] * h_(i + 1, step);
+            h_(i + 1, step) = -sn_[static_cast<std::size_t>(i)] * h_(i, step) +
+                              cs_[static_cast<std::size_t>(i)] * h_(i + 1, step);
+            h_(i, step) = r;
+        }
+        const double r = std::hypot(h_(step, step), h_(step + 1, step));
+        const double c0 = r > 0.0 ? h_(step, step) / r : 1.0;
+        const double sine = r > 0.0 ? h_(step + 1, step) / r : 0.0;
+        cs_[static_cast<std::size_t>(step)] = c0;
+        sn_[static_cast<std::size_t>(step)] = sine;
+        h_(step, step) = r;
+        h_(step + 1, step) = 0.0;
+        g_[step + 1] = -sine * g_[step];
+        g_[step] = c0 * g_[step];
+        return std::fabs(g_[step + 1]);
+    }
+    // The coefficients of the basis vectors in the solution after k steps.
+    Eigen::VectorXd solution(int k) const {
+        return h_.topLeftCorner(k, k).triangularView<Eigen::Upper>().solve(g_.head(k));
+    }
+
+private:
+    Eigen::MatrixXd h_;
+    std::vector<double> cs_, sn_;
+    Eigen::VectorXd g_;
+};
+
 } // namespace
 
-// One parallel region for the whole solve: per Krylov step, the preconditioner's sweeps (one
-// part per thread), then the product and three passes over each thread's own rows, fused where
-// the order of the arithmetic allows: the first Gram–Schmidt pass's dot products, the first
-// update with the second pass's dot products, and the second update with the norm. Classical
-// Gram–Schmidt twice is as robust as the modified one and needs one meeting of the threads per
-// pass, not one per basis vector.
+// One parallel region for the whole solve. Per Krylov step: the preconditioner's sweeps (one
+// part per thread), then three passes over each thread's own rows, fused where the order of the
+// arithmetic allows: the product with the first Gram–Schmidt pass's dot products (a few rows at
+// a time, while they are in the cache), the first update with the second pass's dot products,
+// and the second update with the norm. Classical Gram–Schmidt twice is as robust as the
+// modified one and needs one meeting of the threads per pass, not one per basis vector. No
+// thread waits for another to take the step's decisions: each forms the same sums in the same
+// order and applies the same rotations to them.
 template <int N, typename Stored>
 LinearSolveResult gmres(const BasicBlockSparseMatrix<N, Stored>& a,
                         const BasicDiagonalIlu<N, Stored>& preconditioner, const Vector& b,
@@ -79,19 +133,10 @@ LinearSolveResult gmres(const BasicBlockSparseMatrix<N, Stored>& a,
     const int maxThreads = teamSize();
     PartialSums first(maxThreads, m + 1), second(maxThreads, m + 1), norm(maxThreads, 1);
 
-    double beta = 0.0;
     Basis basis;
     basis.reserve(static_cast<std::size_t>(m) + 1);
-    Eigen::MatrixXd h = Eigen::MatrixXd::Zero(m + 1, m);
-    std::vector<double> cs(static_cast<std::size_t>(m)), sn(static_cast<std::size_t>(m));
-    Eigen::VectorXd g = Eigen::VectorXd::Zero(m + 1);
-    Eigen::VectorXf z;     // preconditioned basis vector, single precision like the sweeps
-    Vector w;              // A z, orthogonalised in place; at the end the sum V y
-    int k = 0;             // Krylov vectors used
-    bool started = true;   // false: beta zero or not finite
-    bool failed = false;   // a residual not finite
-    double nextNorm = 0.0; // the norm of the next basis vector's w; zero: the last step
-    Eigen::VectorXd y;
+    Eigen::VectorXf z; // preconditioned basis vector, single precision like the sweeps
+    Vector w;          // A z, orthogonalised in place
 
 #pragma omp parallel
     {
@@ -111,28 +156,30 @@ LinearSolveResult gmres(const BasicBlockSparseMatrix<N, Stored>& a,
             bb += b[i] * b[i];
         norm.of(t)[0] = bb;
 #pragma omp barrier
+        const double beta = std::sqrt(norm.total(threads, 0));
+        const bool started = beta > 0.0 && std::isfinite(beta);
         // Whatever the team allocates, the first thread does: memory freed on the main thread
         // (the residual's) is then reused, where other threads would take it from their own
         // arenas and raise the peak.
 #pragma omp master
         {
-            beta = std::sqrt(norm.total(threads, 0));
             result.initialResidual = beta;
             result.finalResidual = beta;
-            if (!(beta > 0.0) || !std::isfinite(beta)) {
+            if (!started) {
                 result.converged = beta == 0.0;
-                started = false;
             } else {
                 if (x.size() != n) // x is not b, which has n entries
                     x.resize(n);
                 basis.emplace_back(n);
                 z.resize(n);
                 w.resize(n);
-                g[0] = beta;
             }
         }
-#pragma omp barrier
+        LeastSquares leastSquares(started ? m : 0, beta);
+        int k = 0;           // Krylov vectors used
+        bool failed = false; // a residual not finite
         if (started) {
+#pragma omp barrier
             // b is not read after this (it may be x): x = 0 until the solution is formed.
             for (Eigen::Index i = begin; i < end; ++i)
                 basis[0][i] = static_cast<float>(b[i] / beta);
@@ -147,14 +194,23 @@ LinearSolveResult gmres(const BasicBlockSparseMatrix<N, Stored>& a,
             }
             preconditioner.applyInTeam(basis[static_cast<std::size_t>(step)], z);
             v[static_cast<std::size_t>(step)] = basis[static_cast<std::size_t>(step)].data();
+            // The next basis vector, whether or not this step turns out to be the last: it is
+            // written right after the step's last meeting.
+#pragma omp master
+            if (vectors < m)
+                basis.emplace_back(n);
             // w = A z, and the first pass's h = V^T w.
             double* acc = sums.data();
             std::fill(acc, acc + vectors, 0.0);
-            a.multiplyRows(z, w, firstRow, lastRow);
-            for (Eigen::Index i = begin; i < end; ++i) {
-                const double wi = w[i];
-                for (int j = 0; j < vectors; ++j)
-                    acc[j] += wi * static_cast<double>(v[static_cast<std::size_t>(j)][i]);
+            for (std::size_t row = firstRow; row < lastRow; row += rowsInCache) {
+                const std::size_t rowEnd = std::min(lastRow, row + rowsInCache);
+                a.multiplyRows(z, w, row, rowEnd);
+                for (auto i = static_cast<Eigen::Index>(N * row);
+                     i < static_cast<Eigen::Index>(N * rowEnd); ++i) {
+                    const double wi = w[i];
+                    for (int j = 0; j < vectors; ++j)
+                        acc[j] += wi * static_cast<double>(v[static_cast<std::size_t>(j)][i]);
+                }
             }
             std::copy(acc, acc + vectors, first.of(t));
 #pragma omp barrier
@@ -187,71 +243,47 @@ LinearSolveResult gmres(const BasicBlockSparseMatrix<N, Stored>& a,
             }
             norm.of(t)[0] = ww;
 #pragma omp barrier
+            for (int j = 0; j < vectors; ++j)
+                c1[j] = (0.0 + c1[j]) + c2[j];
+            const double next = std::sqrt(norm.total(threads, 0));
+            const double residual = leastSquares.addColumn(step, c1, next);
+            k = step + 1;
+            failed = !std::isfinite(residual); // x stays zero
 #pragma omp master
-            {
-                for (int i = 0; i < vectors; ++i)
-                    h(i, step) = (0.0 + c1[i]) + c2[i];
-                h(step + 1, step) = std::sqrt(norm.total(threads, 0));
-                for (int i = 0; i < step; ++i) {
-                    const double r = cs[static_cast<std::size_t>(i)] * h(i, step) +
-                                     sn[static_cast<std::size_t>(i)] * h(i + 1, step);
-                    h(i + 1, step) = -sn[static_cast<std::size_t>(i)] * h(i, step) +
-                                     cs[static_cast<std::size_t>(i)] * h(i + 1, step);
-                    h(i, step) = r;
-                }
-                const double r = std::hypot(h(step, step), h(step + 1, step));
-                const double c = r > 0.0 ? h(step, step) / r : 1.0;
-                const double sine = r > 0.0 ? h(step + 1, step) / r : 0.0;
-                cs[static_cast<std::size_t>(step)] = c;
-                sn[static_cast<std::size_t>(step)] = sine;
-                const double hk1 = h(step + 1, step);
-                h(step, step) = r;
-                h(step + 1, step) = 0.0;
-                g[step + 1] = -sine * g[step];
-                g[step] = c * g[step];
-                result.finalResidual = std::fabs(g[step + 1]);
-                k = step + 1;
-                failed = !std::isfinite(result.finalResidual); // x stays zero
-                nextNorm = 0.0;
-                if (!failed && result.finalResidual > tolerance * beta && hk1 > 1e-300 && k < m) {
-                    nextNorm = hk1;
-                    basis.emplace_back(n);
-                }
-            }
-#pragma omp barrier
-            if (!(nextNorm > 0.0))
+            { result.finalResidual = residual; }
+            if (failed || !(residual > tolerance * beta) || !(next > 1e-300) || k == m)
                 break;
-            auto& next = basis[static_cast<std::size_t>(step) + 1];
+            auto& nextVector = basis[static_cast<std::size_t>(step) + 1];
             for (Eigen::Index i = begin; i < end; ++i)
-                next[i] = static_cast<float>(w[i] / nextNorm);
+                nextVector[i] = static_cast<float>(w[i] / next);
         }
         if (started && !failed) {
-#pragma omp barrier
-#pragma omp master
-            {
-                // The small triangular system; z's memory goes to the final sweeps.
-                y = h.topLeftCorner(k, k).triangularView<Eigen::Upper>().solve(g.head(k));
-                z.resize(0);
-            }
-#pragma omp barrier
-            // w = V y, to be preconditioned.
+            // x = M^-1 V y. The sweeps round V y to single precision as they read it: it is
+            // rounded here, into the first basis vector, each entry read before it is written.
+            const Eigen::VectorXd y = leastSquares.solution(k);
+            auto& sum = basis[0];
             for (Eigen::Index i = begin; i < end; ++i) {
-                double sum = 0.0;
+                double s = 0.0;
                 for (int j = 0; j < k; ++j)
-                    sum += y[j] * static_cast<double>(v[static_cast<std::size_t>(j)][i]);
-                w[i] = sum;
+                    s += y[j] * static_cast<double>(v[static_cast<std::size_t>(j)][i]);
+                sum[i] = static_cast<float>(s);
             }
+            if (!aligned) {
+#pragma omp barrier
+            }
+            preconditioner.applyInTeam(sum, z);
+            for (Eigen::Index i = begin; i < end; ++i)
+                x[i] = static_cast<double>(z[i]);
+        }
+#pragma omp master
+        {
+            result.iterations = started && !failed ? k : 0;
+            result.converged =
+                started ? !failed && result.finalResidual <= tolerance * beta : result.converged;
         }
     }
-    if (!started) {
+    if (!(result.initialResidual > 0.0) || !std::isfinite(result.initialResidual))
         x.setZero(n);
-        return result;
-    }
-    if (failed)
-        return result;
-    result.iterations = k;
-    preconditioner.apply(w, x);
-    result.converged = result.finalResidual <= tolerance * beta;
     return result;
 }
 

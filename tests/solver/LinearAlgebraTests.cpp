@@ -266,27 +266,30 @@ void expectPlainGmresResult() {
     BasicBlockSparseMatrix<N> a(p.rowStart, p.columns);
     fillRandom(p, a, 17);
     const Eigen::VectorXd b = randomVector(N * static_cast<Eigen::Index>(p.rows()), 19);
-    for (int parts : {1, 3}) {
-        omp_set_num_threads(parts);
-        BasicDiagonalIlu<N> m(a);
-        ASSERT_TRUE(m.factorize(a));
-        int plainIterations = 0;
-        const Eigen::VectorXd expected = plainGmres(a, m, b, 60, 1e-8, plainIterations);
-        for (int threads : {parts, 2}) {
-            SCOPED_TRACE(testing::Message() << "blocks of " << N << ", " << parts << " parts, "
-                                            << threads << " threads");
-            omp_set_num_threads(threads);
-            Eigen::VectorXd x, again;
-            const LinearSolveResult r = gmres(a, m, b, x, 60, 1e-8);
-            EXPECT_EQ(r.iterations, plainIterations);
-            if (threads == 1)
-                EXPECT_EQ(x, expected);
-            else
-                EXPECT_LT((x - expected).norm(), 1e-9 * expected.norm());
-            gmres(a, m, b, again, 60, 1e-8);
-            EXPECT_EQ(again, x);
+    // Stopped by the tolerance, and by the cap on the basis vectors.
+    for (const int cap : {60, 2})
+        for (int parts : {1, 3}) {
+            omp_set_num_threads(parts);
+            BasicDiagonalIlu<N> m(a);
+            ASSERT_TRUE(m.factorize(a));
+            int plainIterations = 0;
+            const Eigen::VectorXd expected = plainGmres(a, m, b, cap, 1e-8, plainIterations);
+            for (int threads : {parts, 2}) {
+                SCOPED_TRACE(testing::Message() << "blocks of " << N << ", " << parts << " parts, "
+                                                << threads << " threads, cap " << cap);
+                omp_set_num_threads(threads);
+                Eigen::VectorXd x, again;
+                const LinearSolveResult r = gmres(a, m, b, x, cap, 1e-8);
+                EXPECT_EQ(r.iterations, plainIterations);
+                EXPECT_EQ(r.converged, cap == 60);
+                if (threads == 1)
+                    EXPECT_EQ(x, expected);
+                else
+                    EXPECT_LT((x - expected).norm(), 1e-9 * expected.norm());
+                gmres(a, m, b, again, cap, 1e-8);
+                EXPECT_EQ(again, x);
+            }
         }
-    }
 }
 
 TEST_F(LinearAlgebra, GmresEqualsThePlainAlgorithm) {
