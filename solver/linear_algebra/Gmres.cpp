@@ -65,6 +65,20 @@ private:
 // in the cache when they are read again.
 constexpr std::size_t rowsInCache = 128;
 
+// w -= V c over entries [begin, end); returns the sum of the new entries' squares.
+double subtractProjection(Vector& w, const std::vector<const float*>& v, const double* c,
+                          int vectors, Eigen::Index begin, Eigen::Index end) {
+    double ww = 0.0;
+    for (Eigen::Index i = begin; i < end; ++i) {
+        double wi = w[i];
+        for (int j = 0; j < vectors; ++j)
+            wi -= c[j] * static_cast<double>(v[static_cast<std::size_t>(j)][i]);
+        w[i] = wi;
+        ww += wi * wi;
+    }
+    return ww;
+}
+
 // The Givens rotations that keep GMRES's small least-squares problem triangular. Every thread
 // of the team keeps its own copy and applies the same rotations to the same sums in the same
 // order, so all copies agree exactly and each thread knows, without waiting for one thread to
@@ -118,11 +132,12 @@ private:
 // One parallel region for the whole solve. Per Krylov step: the preconditioner's sweeps (one
 // part per thread), then three passes over each thread's own rows, fused where the order of the
 // arithmetic allows: the product with the first Gram–Schmidt pass's dot products (a few rows at
-// a time, while they are in the cache), the first update with the second pass's dot products,
-// and the second update with the norm. Classical Gram–Schmidt twice is as robust as the
-// modified one and needs one meeting of the threads per pass, not one per basis vector. No
-// thread waits for another to take the step's decisions: each forms the same sums in the same
-// order and applies the same rotations to them.
+// a time, while they are in the cache), the first update with the second pass's dot products
+// and w's square, and the second update with the writing of the next basis vector. Classical
+// Gram–Schmidt twice is as robust as the modified one and needs one meeting of the threads per
+// pass, not one per basis vector: two per step, besides the sweeps'. No thread waits for
+// another to take the step's decisions: each forms the same sums in the same order and applies
+// the same rotations to them.
 template <int N, typename Stored>
 LinearSolveResult gmres(const BasicBlockSparseMatrix<N, Stored>& a,
                         const BasicDiagonalIlu<N, Stored>& preconditioner, const Vector& b,
@@ -131,7 +146,8 @@ LinearSolveResult gmres(const BasicBlockSparseMatrix<N, Stored>& a,
     const auto n = b.size();
     const int m = std::max(1, maxIterations);
     const int maxThreads = teamSize();
-    PartialSums first(maxThreads, m + 1), second(maxThreads, m + 1), norm(maxThreads, 1);
+    // The second pass's sums hold w's square after the dot products.
+    PartialSums first(maxThreads, m + 1), second(maxThreads, m + 2), norm(maxThreads, 1);
 
     Basis basis;
     basis.reserve(static_cast<std::size_t>(m) + 1);
@@ -214,38 +230,46 @@ LinearSolveResult gmres(const BasicBlockSparseMatrix<N, Stored>& a,
             }
             std::copy(acc, acc + vectors, first.of(t));
 #pragma omp barrier
-            // w -= V h, and the second pass's h = V^T w.
+            // w -= V h, the second pass's h = V^T w, and w's square.
             double* c1 = h1.data();
             double* c2 = h2.data();
             for (int j = 0; j < vectors; ++j)
                 c1[j] = first.total(threads, j);
             std::fill(acc, acc + vectors, 0.0);
+            double ww = 0.0;
             for (Eigen::Index i = begin; i < end; ++i) {
                 double wi = w[i];
                 for (int j = 0; j < vectors; ++j)
                     wi -= c1[j] * static_cast<double>(v[static_cast<std::size_t>(j)][i]);
                 w[i] = wi;
+                ww += wi * wi;
                 for (int j = 0; j < vectors; ++j)
                     acc[j] += wi * static_cast<double>(v[static_cast<std::size_t>(j)][i]);
             }
             std::copy(acc, acc + vectors, second.of(t));
+            second.of(t)[vectors] = ww;
 #pragma omp barrier
-            // w -= V h again, and its norm.
-            for (int j = 0; j < vectors; ++j)
+            // The second update only removes what the first left along the basis, h, and w's
+            // square after it is w^T w - h^T h: the next basis vector can be written as the
+            // update is made. Only where the first pass left more along the basis than
+            // across it (a step near breakdown) would that difference cancel; the update is
+            // then made and its norm formed as they are.
+            double hh = 0.0;
+            for (int j = 0; j < vectors; ++j) {
                 c2[j] = second.total(threads, j);
-            double ww = 0.0;
-            for (Eigen::Index i = begin; i < end; ++i) {
-                double wi = w[i];
-                for (int j = 0; j < vectors; ++j)
-                    wi -= c2[j] * static_cast<double>(v[static_cast<std::size_t>(j)][i]);
-                w[i] = wi;
-                ww += wi * wi;
+                hh += c2[j] * c2[j];
             }
-            norm.of(t)[0] = ww;
+            const double unprojected = second.total(threads, vectors);
+            double square = unprojected - hh;
+            const bool direct = !(hh <= 0.5 * unprojected);
+            if (direct) {
+                norm.of(t)[0] = subtractProjection(w, v, c2, vectors, begin, end);
 #pragma omp barrier
+                square = norm.total(threads, 0);
+            }
+            const double next = square > 0.0 ? std::sqrt(square) : 0.0;
             for (int j = 0; j < vectors; ++j)
                 c1[j] = (0.0 + c1[j]) + c2[j];
-            const double next = std::sqrt(norm.total(threads, 0));
             const double residual = leastSquares.addColumn(step, c1, next);
             k = step + 1;
             failed = !std::isfinite(residual); // x stays zero
@@ -254,8 +278,13 @@ LinearSolveResult gmres(const BasicBlockSparseMatrix<N, Stored>& a,
             if (failed || !(residual > tolerance * beta) || !(next > 1e-300) || k == m)
                 break;
             auto& nextVector = basis[static_cast<std::size_t>(step) + 1];
-            for (Eigen::Index i = begin; i < end; ++i)
-                nextVector[i] = static_cast<float>(w[i] / next);
+            for (Eigen::Index i = begin; i < end; ++i) {
+                double wi = w[i];
+                if (!direct)
+                    for (int j = 0; j < vectors; ++j)
+                        wi -= c2[j] * static_cast<double>(v[static_cast<std::size_t>(j)][i]);
+                nextVector[i] = static_cast<float>(wi / next);
+            }
         }
         if (started && !failed) {
             // x = M^-1 V y. The sweeps round V y to single precision as they read it: it is
