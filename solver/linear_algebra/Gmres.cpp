@@ -93,7 +93,7 @@ public:
         g_[0] = beta;
     }
     // Column `step` of the Hessenberg matrix: h(0..step, step) in c, h(step + 1, step) = next.
-    // Returns the residual norm estimate after the step.
+    // Returns the residual norm estimate after the step, not finite if the column is not.
     double addColumn(int step, const double* c, double next) {
         for (int i = 0; i <= step; ++i)
             h_(i, step) = c[i];
@@ -114,7 +114,8 @@ public:
         h_(step + 1, step) = 0.0;
         g_[step + 1] = -sine * g_[step];
         g_[step] = c0 * g_[step];
-        return std::fabs(g_[step + 1]);
+        // A column not finite would turn into the identity rotation and a zero residual.
+        return std::isfinite(r) ? std::fabs(g_[step + 1]) : r;
     }
     // The coefficients of the basis vectors in the solution after k steps.
     Eigen::VectorXd solution(int k) const {
@@ -196,12 +197,10 @@ LinearSolveResult gmres(const BasicBlockSparseMatrix<N, Stored>& a,
         bool failed = false; // a residual not finite
         if (started) {
 #pragma omp barrier
-            // b is not read after this (it may be x): x = 0 until the solution is formed.
+            // b is not read after this. It may be x, but each thread reads and writes only
+            // its own rows of either.
             for (Eigen::Index i = begin; i < end; ++i)
                 basis[0][i] = static_cast<float>(b[i] / beta);
-#pragma omp barrier
-            for (Eigen::Index i = begin; i < end; ++i)
-                x[i] = 0.0;
         }
         for (int step = 0; started && step < m; ++step) {
             const int vectors = step + 1;
@@ -272,7 +271,7 @@ LinearSolveResult gmres(const BasicBlockSparseMatrix<N, Stored>& a,
                 c1[j] = (0.0 + c1[j]) + c2[j];
             const double residual = leastSquares.addColumn(step, c1, next);
             k = step + 1;
-            failed = !std::isfinite(residual); // x stays zero
+            failed = !std::isfinite(residual); // x = 0
 #pragma omp master
             { result.finalResidual = residual; }
             if (failed || !(residual > tolerance * beta) || !(next > 1e-300) || k == m)
@@ -303,6 +302,9 @@ LinearSolveResult gmres(const BasicBlockSparseMatrix<N, Stored>& a,
             preconditioner.applyInTeam(sum, z);
             for (Eigen::Index i = begin; i < end; ++i)
                 x[i] = static_cast<double>(z[i]);
+        } else if (started) {
+            for (Eigen::Index i = begin; i < end; ++i) // a residual not finite: x = 0
+                x[i] = 0.0;
         }
 #pragma omp master
         {

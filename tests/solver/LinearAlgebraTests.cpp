@@ -478,5 +478,26 @@ TEST_F(LinearAlgebra, ZeroRightHandSideGivesZeroAtOnce) {
     EXPECT_EQ(x.norm(), 0.0);
 }
 
+// A matrix entry gone bad after the factorisation: the first product is not finite. The solve
+// reports it and leaves x zero, also when x is the right-hand side it overwrites.
+TEST_F(LinearAlgebra, ResidualNotFiniteLeavesZero) {
+    const Pattern p = gridPattern(6, 5, true);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        omp_set_num_threads(threads);
+        BasicBlockSparseMatrix<4> a(p.rowStart, p.columns);
+        fillRandom(p, a, 13);
+        BasicDiagonalIlu<4> m(a);
+        ASSERT_TRUE(m.factorize(a));
+        a.entry(p.rowStart[7])(1, 2) = std::numeric_limits<float>::quiet_NaN();
+        Eigen::VectorXd bx = randomVector(4 * static_cast<Eigen::Index>(p.rows()), 37);
+        const LinearSolveResult r = gmres(a, m, bx, bx, 20, 0.1);
+        EXPECT_FALSE(r.converged);
+        EXPECT_EQ(r.iterations, 0);
+        EXPECT_GT(r.initialResidual, 0.0);
+        EXPECT_EQ(bx, Eigen::VectorXd::Zero(bx.size()));
+    }
+}
+
 } // namespace
 } // namespace brisvane::solver
