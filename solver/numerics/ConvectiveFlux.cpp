@@ -35,6 +35,10 @@ Block timePreconditioner(const IncompressibleFluid& fluid) {
 
 namespace {
 
+// Half-width of the band around Un = 0 where the convected waves' speed is rounded off, as a
+// fraction of the fastest wave's speed c.
+constexpr double convectedWaveBand = 0.03;
+
 // Gamma^-1 A for a unit normal: the matrix whose eigenvalues are the wave speeds.
 Block preconditionedJacobian(const State& v, const Eigen::Vector3d& unit,
                              const IncompressibleFluid& fluid) {
@@ -74,7 +78,16 @@ UpwindFlux upwindFlux(const State& left, const State& right, const Eigen::Vector
     const Block p1 = (m2 - (l2 + l3) * m + l2 * l3 * id) / ((l1 - l2) * (l1 - l3));
     const Block p2 = (m2 - (l1 + l3) * m + l1 * l3 * id) / ((l2 - l1) * (l2 - l3));
     const Block p3 = (m2 - (l1 + l2) * m + l1 * l2 * id) / ((l3 - l1) * (l3 - l2));
-    const Block absM = std::fabs(l1) * p1 + std::fabs(l2) * p2 + std::fabs(l3) * p3;
+    // |Un| has a corner where the flow stands still or runs along the face: at a stagnation
+    // point, and across the layers beside a wall where it turns from towards the wall to away.
+    // There the dissipation of the convected waves switched sides with the sign of a tiny Un
+    // from one step to the next, and on grids too coarse for the nose of an airfoil the
+    // residuals cycled for ever. Within a band of a few hundredths of c, |Un| is replaced by the
+    // parabola that meets it with the same slope (Harten's form): smooth, and never less than
+    // half the band. Un ± c never vanish, as c > |Un|.
+    const double band = convectedWaveBand * c;
+    const double a1 = std::fabs(l1) < band ? 0.5 * (l1 * l1 + band * band) / band : std::fabs(l1);
+    const Block absM = a1 * p1 + std::fabs(l2) * p2 + std::fabs(l3) * p3;
     const Block dissipation = area * (timePreconditioner(fluid) * absM);
 
     // Central part plus upwind dissipation.

@@ -114,6 +114,21 @@ TEST(AirfoilConvergence, SaWakeOnTheCutConvergesWithTwoThreadParts) {
     EXPECT_NEAR(two.column("CD").back(), cd, 1e-6 * cd);
 }
 
+// Second order at zero incidence on the 225 x 65 copy, with the validation's smooth edge
+// limiter. At the nose the flow stands still, and across the first layers beside the wall it
+// turns from towards the wall to away from it: the normal velocity through those faces changes
+// sign. With the dissipation of the convected waves taken as |Un|, its upwind side flipped
+// from step to step there and the residuals cycled for good (rms[P] between -6.8 and -7.0
+// over 2,000 iterations, the drag wandering in its fifth digit).
+TEST(AirfoilConvergence, SecondOrderConvergesAtTheNoseOfACoarseGrid) {
+    const History h = runAirfoil("SLOPE_LIMITER_FLOW= VAN_ALBADA_EDGE\n", 200, 0.0, 4, 1);
+    ASSERT_FALSE(h.rows.empty());
+    EXPECT_LT(h.column("rms[P]").back(), -12.0) << "stopped after " << h.rows.size();
+    EXPECT_GT(h.fall("rms[U]"), 6.0);
+    EXPECT_LT(h.rows.size(), 200u);
+    EXPECT_LT(std::fabs(h.column("CL").back()), 1e-6);
+}
+
 // Second order across the sharp trailing edge: unlimited, the reconstruction made a reversed
 // jet there and the run ran away (CD negative, CL several times too large); the edge limiter
 // keeps it physical and lets it settle.

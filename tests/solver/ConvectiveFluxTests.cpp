@@ -1,5 +1,6 @@
 #include "solver/numerics/ConvectiveFlux.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace brisvane::solver {
@@ -66,6 +67,31 @@ TEST(ConvectiveFlux, IsConservativeAndUpwind) {
     for (int k = 0; k < 4; ++k)
         EXPECT_GE(eig.eigenvalues()(k).real(), -1e-9) << "dissipation must not amplify";
     EXPECT_GT((f.flux - central).norm(), 0.0);
+}
+
+// Where the flow stands still or runs along a face, the normal velocity changes sign. A flux
+// with a corner there (|Un| as is) switched the side its dissipation of a tangential jump came
+// from whenever a tiny Un changed sign between steps, and the residuals at an airfoil's nose
+// cycled instead of falling. The one-sided slopes in Un must meet.
+TEST(ConvectiveFlux, HasNoCornerWhereTheNormalVelocityChangesSign) {
+    const IncompressibleFluid f = fluid();
+    const double c = std::sqrt(f.betaSquared);
+    for (const auto& n : {Eigen::Vector3d(1.0, 0.0, 0.0), Eigen::Vector3d(0.0, 0.3, -0.4)}) {
+        const Eigen::Vector3d unit = n.normalized();
+        // A pressure jump and a jump of velocity along the face; Un of the mean state is s.
+        const Eigen::Vector3d along = unit.cross(Eigen::Vector3d(0.3, 0.5, 0.8)).normalized();
+        const auto flux = [&](double s) {
+            State l, r;
+            l << 1.0, s * unit + 0.5 * c * along;
+            r << 0.8, s * unit - 0.5 * c * along;
+            return upwindFlux(l, r, n, f, false).flux;
+        };
+        const double h = 1e-6 * c;
+        const State up = (flux(h) - flux(0.0)) / h, down = (flux(0.0) - flux(-h)) / h;
+        // A corner would differ by about rho |tangential jump| |n|.
+        const double corner = f.density * c * n.norm();
+        EXPECT_LT((up - down).norm(), 1e-3 * corner) << "n " << n.transpose();
+    }
 }
 
 TEST(ConvectiveFlux, SpectralRadiusIsTheFastestWave) {
