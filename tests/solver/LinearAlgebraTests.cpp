@@ -193,16 +193,20 @@ TEST_F(LinearAlgebra, GmresReachesItsToleranceInTheTrueResidual) {
 }
 
 // The solver's GMRES done plainly on one thread, one pass at a time: right-preconditioned,
-// classical Gram–Schmidt twice against a single-precision basis, Givens rotations, x = M^-1 V y.
+// classical Gram–Schmidt twice against a single-precision basis, the norm after the second pass
+// by Pythagoras where that is safe, Givens rotations, x = M^-1 V y.
 template <int N>
 Eigen::VectorXd plainGmres(const BasicBlockSparseMatrix<N>& a, const BasicDiagonalIlu<N>& m,
                            const Eigen::VectorXd& b, int maxIterations, double tolerance,
                            int& iterations) {
-    const auto norm = [](const Eigen::VectorXd& v) { // in the order of the entries
+    const auto squares = [](const auto& v) { // in the order of the entries
         double sum = 0.0;
         for (double e : v)
             sum += e * e;
-        return std::sqrt(sum);
+        return sum;
+    };
+    const auto norm = [&](const Eigen::VectorXd& v) {
+        return std::sqrt(squares(v));
     };
     const double beta = norm(b);
     std::vector<Eigen::VectorXf> basis{(b / beta).cast<float>()};
@@ -216,17 +220,22 @@ Eigen::VectorXd plainGmres(const BasicBlockSparseMatrix<N>& a, const BasicDiagon
         m.apply(basis[static_cast<std::size_t>(k)], z);
         Eigen::VectorXd w(b.size());
         a.multiply(z, w);
+        double square = 0.0;
         for (int pass = 0; pass < 2; ++pass) {
             Eigen::VectorXd s = Eigen::VectorXd::Zero(k + 1);
             for (Eigen::Index i = 0; i < w.size(); ++i)
                 for (int j = 0; j <= k; ++j)
                     s[j] += w[i] * static_cast<double>(basis[static_cast<std::size_t>(j)][i]);
+            // After the second pass w's square is its square before less s's, unless that
+            // difference cancels: then it is formed from w.
+            const double before = squares(w), removed = squares(s);
             for (Eigen::Index i = 0; i < w.size(); ++i)
                 for (int j = 0; j <= k; ++j)
                     w[i] -= s[j] * static_cast<double>(basis[static_cast<std::size_t>(j)][i]);
             h.col(k).head(k + 1) += s;
+            square = removed <= 0.5 * before ? before - removed : squares(w);
         }
-        h(k + 1, k) = norm(w);
+        h(k + 1, k) = square > 0.0 ? std::sqrt(square) : 0.0;
         for (int i = 0; i < k; ++i) {
             const double t = cs[i] * h(i, k) + sn[i] * h(i + 1, k);
             h(i + 1, k) = -sn[i] * h(i, k) + cs[i] * h(i + 1, k);
@@ -266,33 +275,66 @@ void expectPlainGmresResult() {
     BasicBlockSparseMatrix<N> a(p.rowStart, p.columns);
     fillRandom(p, a, 17);
     const Eigen::VectorXd b = randomVector(N * static_cast<Eigen::Index>(p.rows()), 19);
-    for (int parts : {1, 3}) {
-        omp_set_num_threads(parts);
-        BasicDiagonalIlu<N> m(a);
-        ASSERT_TRUE(m.factorize(a));
-        int plainIterations = 0;
-        const Eigen::VectorXd expected = plainGmres(a, m, b, 60, 1e-8, plainIterations);
-        for (int threads : {parts, 2}) {
-            SCOPED_TRACE(testing::Message() << "blocks of " << N << ", " << parts << " parts, "
-                                            << threads << " threads");
-            omp_set_num_threads(threads);
-            Eigen::VectorXd x, again;
-            const LinearSolveResult r = gmres(a, m, b, x, 60, 1e-8);
-            EXPECT_EQ(r.iterations, plainIterations);
-            if (threads == 1)
-                EXPECT_EQ(x, expected);
-            else
-                EXPECT_LT((x - expected).norm(), 1e-9 * expected.norm());
-            gmres(a, m, b, again, 60, 1e-8);
-            EXPECT_EQ(again, x);
+    // Stopped by the tolerance, and by the cap on the basis vectors.
+    for (const int cap : {60, 2})
+        for (int parts : {1, 3}) {
+            omp_set_num_threads(parts);
+            BasicDiagonalIlu<N> m(a);
+            ASSERT_TRUE(m.factorize(a));
+            int plainIterations = 0;
+            const Eigen::VectorXd expected = plainGmres(a, m, b, cap, 1e-8, plainIterations);
+            for (int threads : {parts, 2}) {
+                SCOPED_TRACE(testing::Message() << "blocks of " << N << ", " << parts << " parts, "
+                                                << threads << " threads, cap " << cap);
+                omp_set_num_threads(threads);
+                Eigen::VectorXd x, again;
+                const LinearSolveResult r = gmres(a, m, b, x, cap, 1e-8);
+                EXPECT_EQ(r.iterations, plainIterations);
+                EXPECT_EQ(r.converged, cap == 60);
+                if (threads == 1)
+                    EXPECT_EQ(x, expected);
+                else
+                    EXPECT_LT((x - expected).norm(), 1e-9 * expected.norm());
+                gmres(a, m, b, again, cap, 1e-8);
+                EXPECT_EQ(again, x);
+            }
         }
-    }
 }
 
 TEST_F(LinearAlgebra, GmresEqualsThePlainAlgorithm) {
     expectPlainGmresResult<1>();
     expectPlainGmresResult<4>();
     expectPlainGmresResult<5>();
+}
+
+// With A = 2 I the preconditioner is exact, A M^-1 = I, and the first step breaks down: the
+// first Gram–Schmidt pass leaves only the basis vector's rounding, which lies along the basis,
+// and the norm after the second pass cannot come from the difference of two squares.
+template <int N>
+void expectBreakdownAsThePlainAlgorithm() {
+    omp_set_num_threads(1);
+    const Pattern p = patternOf(40, {});
+    BasicBlockSparseMatrix<N> a(p.rowStart, p.columns);
+    for (std::size_t i = 0; i < p.rows(); ++i)
+        a.entry(i) = 2.0f * BasicBlockSparseMatrix<N>::Block::Identity();
+    BasicDiagonalIlu<N> m(a);
+    ASSERT_TRUE(m.factorize(a));
+    for (unsigned seed : {23u, 29u, 31u}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << N << ", seed " << seed);
+        const Eigen::VectorXd b = randomVector(N * static_cast<Eigen::Index>(p.rows()), seed);
+        int plainIterations = 0;
+        const Eigen::VectorXd expected = plainGmres(a, m, b, 10, 1e-14, plainIterations);
+        Eigen::VectorXd x;
+        const LinearSolveResult r = gmres(a, m, b, x, 10, 1e-14);
+        EXPECT_EQ(r.iterations, plainIterations);
+        EXPECT_EQ(x, expected);
+        EXPECT_LT((2.0 * x - b).norm(), 1e-7 * b.norm());
+    }
+}
+
+TEST_F(LinearAlgebra, GmresBreakingDownEqualsThePlainAlgorithm) {
+    expectBreakdownAsThePlainAlgorithm<1>();
+    expectBreakdownAsThePlainAlgorithm<4>();
 }
 
 // Round to 8 significant bits, ties to even, by way of the exponent: an independent reference
@@ -434,6 +476,27 @@ TEST_F(LinearAlgebra, ZeroRightHandSideGivesZeroAtOnce) {
     EXPECT_TRUE(r.converged);
     EXPECT_EQ(r.iterations, 0);
     EXPECT_EQ(x.norm(), 0.0);
+}
+
+// A matrix entry gone bad after the factorisation: the first product is not finite. The solve
+// reports it and leaves x zero, also when x is the right-hand side it overwrites.
+TEST_F(LinearAlgebra, ResidualNotFiniteLeavesZero) {
+    const Pattern p = gridPattern(6, 5, true);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        omp_set_num_threads(threads);
+        BasicBlockSparseMatrix<4> a(p.rowStart, p.columns);
+        fillRandom(p, a, 13);
+        BasicDiagonalIlu<4> m(a);
+        ASSERT_TRUE(m.factorize(a));
+        a.entry(p.rowStart[7])(1, 2) = std::numeric_limits<float>::quiet_NaN();
+        Eigen::VectorXd bx = randomVector(4 * static_cast<Eigen::Index>(p.rows()), 37);
+        const LinearSolveResult r = gmres(a, m, bx, bx, 20, 0.1);
+        EXPECT_FALSE(r.converged);
+        EXPECT_EQ(r.iterations, 0);
+        EXPECT_GT(r.initialResidual, 0.0);
+        EXPECT_EQ(bx, Eigen::VectorXd::Zero(bx.size()));
+    }
 }
 
 } // namespace
