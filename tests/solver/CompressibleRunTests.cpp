@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace brisvane::solver {
@@ -244,6 +245,24 @@ TEST(CompressibleRun, ModelsOptionsAndViscosityLawEachChangeTheForces) {
     EXPECT_GT(drag["SA, large free-stream nu~"], 1.3 * drag["laminar"]);
 }
 
+// SA at Mach 0.15 and Re 6 million on a thinned copy of the demo airfoil grid, 150 steps;
+// alpha in degrees as written; numerics: extra lines; stop: the rms[P] level that ends the run
+// early.
+std::string coarseAirfoilRansConfig(const std::string& alpha, const std::string& numerics,
+                                    int stop) {
+    return "SOLVER= RANS\nKIND_TURB_MODEL= SA\nMACH_NUMBER= 0.15\nAOA= " + alpha +
+           "\nSIDESLIP_ANGLE= 0.0\nFREESTREAM_PRESSURE= 101325.0\n"
+           "FREESTREAM_TEMPERATURE= 288.15\nVISCOSITY_MODEL= CONSTANT_VISCOSITY\n"
+           "MU_CONSTANT= 1.042159E-05\nITER= 150\nMESH_FILENAME= mesh.su2\n"
+           "REF_AREA= 1.0\nREF_LENGTH= 1.0\nREF_ORIGIN_MOMENT_X= 0.25\n"
+           "MARKER_HEATFLUX= ( airfoil, 0.0 )\nMARKER_FAR= ( farfield )\n"
+           "MARKER_PLOTTING= ( airfoil )\nMARKER_MONITORING= ( airfoil )\n" +
+           numerics +
+           "CFL_NUMBER= 10.0\nCFL_ADAPT_PARAM= ( 0.5, 1.5, 1.0, 1000.0 )\n"
+           "LINEAR_SOLVER_ITER= 10\nCONV_FIELD= RMS_PRESSURE\nCONV_RESIDUAL_MINVAL= " +
+           std::to_string(stop) + "\nTABULAR_FORMAT= CSV\nOUTPUT_FILES= ( PARAVIEW_ASCII )\n";
+}
+
 // The NACA 0012 demo grid thinned to every 8th line (113 x 33 points, with the demo mesh's sharp
 // trailing edge and wall cells a few millionths of a chord thick) at Mach 0.15, 10 degrees and
 // Re 6 million with SA. The limiter is off away from shocks, and unbounded face values along
@@ -253,18 +272,7 @@ TEST(CompressibleRun, ModelsOptionsAndViscosityLawEachChangeTheForces) {
 TEST(CompressibleRun, FlowRoundASharpTrailingEdgeStaysNearTheFreeStreamSpeed) {
     brisvane::test::ScratchDir dir("brisvane-compressible-trailing-edge");
     test::writeText((dir / "mesh.su2").string(), test::coarseDemoAirfoilMeshText(8));
-    test::writeText((dir / "run.cfg").string(),
-                    "SOLVER= RANS\nKIND_TURB_MODEL= SA\nMACH_NUMBER= 0.15\nAOA= 10.0\n"
-                    "SIDESLIP_ANGLE= 0.0\nFREESTREAM_PRESSURE= 101325.0\n"
-                    "FREESTREAM_TEMPERATURE= 288.15\nVISCOSITY_MODEL= CONSTANT_VISCOSITY\n"
-                    "MU_CONSTANT= 1.042159E-05\nITER= 150\nMESH_FILENAME= mesh.su2\n"
-                    "REF_AREA= 1.0\nREF_LENGTH= 1.0\nREF_ORIGIN_MOMENT_X= 0.25\n"
-                    "MARKER_HEATFLUX= ( airfoil, 0.0 )\nMARKER_FAR= ( farfield )\n"
-                    "MARKER_PLOTTING= ( airfoil )\nMARKER_MONITORING= ( airfoil )\n"
-                    "CFL_NUMBER= 10.0\nCFL_ADAPT_PARAM= ( 0.5, 1.5, 1.0, 1000.0 )\n"
-                    "LINEAR_SOLVER_ITER= 10\nCONV_FIELD= RMS_PRESSURE\n"
-                    "CONV_RESIDUAL_MINVAL= -12\nTABULAR_FORMAT= CSV\n"
-                    "OUTPUT_FILES= ( PARAVIEW_ASCII )\n");
+    test::writeText((dir / "run.cfg").string(), coarseAirfoilRansConfig("10.0", "", -12));
     const auto result = test::runSolver(dir.path(), "run.cfg", 0.0, 2);
     ASSERT_EQ(result.exitStatus, 0) << result.output;
 
@@ -281,17 +289,7 @@ TEST(CompressibleRun, RansWakeOnTheCutConvergesAtZeroIncidence) {
     brisvane::test::ScratchDir dir("brisvane-compressible-wake-cut");
     test::writeText((dir / "mesh.su2").string(), test::coarseDemoAirfoilMeshText(8));
     test::writeText((dir / "run.cfg").string(),
-                    "SOLVER= RANS\nKIND_TURB_MODEL= SA\nMACH_NUMBER= 0.15\nAOA= 0.0\n"
-                    "SIDESLIP_ANGLE= 0.0\nFREESTREAM_PRESSURE= 101325.0\n"
-                    "FREESTREAM_TEMPERATURE= 288.15\nVISCOSITY_MODEL= CONSTANT_VISCOSITY\n"
-                    "MU_CONSTANT= 1.042159E-05\nITER= 150\nMESH_FILENAME= mesh.su2\n"
-                    "REF_AREA= 1.0\nREF_LENGTH= 1.0\nREF_ORIGIN_MOMENT_X= 0.25\n"
-                    "MARKER_HEATFLUX= ( airfoil, 0.0 )\nMARKER_FAR= ( farfield )\n"
-                    "MARKER_PLOTTING= ( airfoil )\nMARKER_MONITORING= ( airfoil )\n"
-                    "MUSCL_FLOW= NO\nCFL_NUMBER= 10.0\nCFL_ADAPT_PARAM= ( 0.5, 1.5, 1.0, 1000.0 )\n"
-                    "LINEAR_SOLVER_ITER= 10\nCONV_FIELD= RMS_PRESSURE\n"
-                    "CONV_RESIDUAL_MINVAL= -13\nTABULAR_FORMAT= CSV\n"
-                    "OUTPUT_FILES= ( PARAVIEW_ASCII )\n");
+                    coarseAirfoilRansConfig("0.0", "MUSCL_FLOW= NO\n", -13));
     const auto result = test::runSolver(dir.path(), "run.cfg", 0.0, 1);
     ASSERT_EQ(result.exitStatus, 0) << result.output;
 
