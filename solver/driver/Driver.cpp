@@ -88,18 +88,25 @@ int solve(const std::string& configPath) {
 #ifdef _OPENMP
     // Small meshes gain nothing from threads and lose much to their barriers on a busy machine.
     threads = static_cast<int>(std::clamp<std::size_t>(
-        mesh.points.size() / 2000, 1, static_cast<std::size_t>(omp_get_max_threads())));
+        mesh.points.size() / 2000, 1,
+        std::min<std::size_t>(static_cast<std::size_t>(omp_get_max_threads()),
+                              (std::size_t{1} << 16) / sweepDepths)));
     omp_set_num_threads(threads);
 #endif
     // With threads, each thread's part of the mesh (chosen on a first dual grid, by its
-    // couplings) becomes one run of point numbers, and the grid is built again in that
-    // numbering: every loop's static share is then that part's stretch of each array. The
-    // output files get the numbering of one thread back.
+    // couplings) becomes one run of point numbers, in the order its sweeps take them, and the
+    // grid is built again in that numbering: every loop's static share is then that part's
+    // stretch of each array. The output files get the numbering of one thread back.
     std::vector<std::uint16_t> parts;
     std::vector<std::uint32_t> previousNumber; // empty: not renumbered
     if (threads > 1) {
-        parts = partitionPoints(buildDualGrid(mesh), threads);
+        parts = [&] {
+            const DualGrid first = buildDualGrid(mesh);
+            return sweepOrderKeys(first, partitionPoints(first, threads));
+        }();
         previousNumber = groupPointsByPart(mesh, parts);
+        for (auto& p : parts)
+            p = static_cast<std::uint16_t>(p / sweepDepths);
     }
     const DualGrid grid = [&] {
         DualGrid g = buildDualGrid(mesh);

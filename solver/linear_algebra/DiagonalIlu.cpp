@@ -2,8 +2,15 @@
 
 #include <Eigen/LU>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <thread>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -13,7 +20,7 @@ namespace brisvane::solver {
 
 namespace {
 
-int threadCount() {
+int teamSize() {
 #ifdef _OPENMP
     return omp_get_max_threads();
 #else
@@ -47,29 +54,96 @@ bool invertPivot(const Eigen::Matrix<float, N, N>& pivot, Eigen::Matrix<float, N
     return true;
 }
 
-// A part that is a run of rows [first, last).
-struct RowRun {
-    std::size_t first, last;
-    bool contains(std::size_t j) const { return j >= first && j < last; }
-};
+void cpuRelax() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
 
-// A part scattered over the rows: its rows are found by looking each one up.
-struct ScatteredPart {
-    const std::uint16_t* partOf;
-    std::size_t part, first, last; // first, last: all rows
-    bool contains(std::size_t j) const { return partOf[j] == part; }
-};
+int threadNumber() {
+#ifdef _OPENMP
+    return omp_get_thread_num();
+#else
+    return 0;
+#endif
+}
+
+int threadsInTeam() {
+#ifdef _OPENMP
+    return omp_get_num_threads();
+#else
+    return 1;
+#endif
+}
 
 } // namespace
+
+// Waits, for one part's thread, until rows of other parts are done. What it last read of each
+// part is kept, so that a row whose neighbours are long done reads no shared cache line.
+template <int N, typename Stored>
+class BasicDiagonalIlu<N, Stored>::Waiter {
+public:
+    Waiter(const BasicDiagonalIlu& ilu, std::uint64_t pass)
+        : ilu_(ilu)
+        , pass_(pass << 32) {}
+
+    // Row j of a lower part has been factorised (Count::factorized) or swept forward.
+    template <std::atomic<std::uint64_t> Progress::*counter>
+    void waitFromFirst(std::size_t j) {
+        const std::size_t q = partOf(j);
+        waitFor<counter>(q, j + 1 - ilu_.partStart_[q]);
+    }
+    // Row j of a higher part has been swept backward.
+    void waitFromLast(std::size_t j) {
+        const std::size_t q = partOf(j);
+        waitFor<&Progress::backward>(q, ilu_.partStart_[q + 1] - j);
+    }
+
+private:
+    std::size_t partOf(std::size_t j) const {
+        const auto& start = ilu_.partStart_;
+        return static_cast<std::size_t>(std::upper_bound(start.begin(), start.end(), j) -
+                                        start.begin()) -
+               1;
+    }
+    template <std::atomic<std::uint64_t> Progress::*counter>
+    void waitFor(std::size_t q, std::size_t rows) {
+        Seen& seen = seen_[q % seen_.size()];
+        if (seen.part == q && seen.rows >= rows)
+            return;
+        const std::atomic<std::uint64_t>& done = ilu_.progress_[q].*counter;
+        const std::uint64_t needed = pass_ | rows;
+        std::uint64_t now = done.load(std::memory_order_acquire);
+        // Spin briefly (the rows are usually a few rows away), then let other work run: the
+        // thread waited for may share this processor.
+        for (int spins = 0; now < needed; ++spins, now = done.load(std::memory_order_acquire)) {
+            if (spins < 256)
+                cpuRelax();
+            else
+                std::this_thread::yield();
+        }
+        seen = {q, now - pass_};
+    }
+
+    struct Seen {
+        std::size_t part = std::numeric_limits<std::size_t>::max();
+        std::uint64_t rows = 0;
+    };
+    const BasicDiagonalIlu& ilu_;
+    std::uint64_t pass_;
+    std::array<Seen, 16> seen_{};
+};
 
 template <int N, typename Stored>
 BasicDiagonalIlu<N, Stored>::BasicDiagonalIlu(const Matrix& pattern,
                                               const std::vector<std::uint16_t>* rowParts,
-                                              const std::vector<std::uint32_t>* transposeEntry)
+                                              const std::vector<std::uint32_t>* transposeEntry,
+                                              PartCoupling coupling)
     : rowStart_(pattern.rowStart())
     , columns_(pattern.columns())
     , diagonal_(pattern.rows())
-    , pivotInverse_(pattern.rows()) {
+    , pivotInverse_(pattern.rows())
+    , coupled_(coupling == PartCoupling::Kept) {
     const std::size_t n = pattern.rows();
     for (std::size_t i = 0; i < n; ++i) {
         const auto first = columns_.begin() + rowStart_[i];
@@ -80,26 +154,25 @@ BasicDiagonalIlu<N, Stored>::BasicDiagonalIlu(const Matrix& pattern,
     if (transposeEntry && transposeEntry->size() == columns_.size())
         transposeEntry_ = transposeEntry;
     if (rowParts && rowParts->size() == n) {
-        parts_ = 1;
-        for (auto p : *rowParts)
-            parts_ = std::max<std::size_t>(parts_, std::size_t{p} + 1);
-        contiguous_ = std::is_sorted(rowParts->begin(), rowParts->end());
-        if (!contiguous_) {
-            partOf_ = rowParts;
-            return;
+        if (std::is_sorted(rowParts->begin(), rowParts->end())) {
+            parts_ = n == 0 ? 1 : std::size_t{rowParts->back()} + 1;
+            partStart_.assign(parts_ + 1, n);
+            for (std::size_t i = n; i-- > 0;)
+                partStart_[(*rowParts)[i]] = i;
+            partStart_[0] = 0;
+            for (std::size_t p = parts_; p-- > 1;) // a part without rows starts where the next does
+                partStart_[p] = std::min(partStart_[p], partStart_[p + 1]);
+        } else {
+            parts_ = 1;
+            partStart_ = {0, n};
         }
-        partStart_.assign(parts_ + 1, n);
-        for (std::size_t i = n; i-- > 0;)
-            partStart_[(*rowParts)[i]] = i;
-        partStart_[0] = 0;
-        for (std::size_t p = parts_; p-- > 1;) // a part without rows starts where the next does
-            partStart_[p] = std::min(partStart_[p], partStart_[p + 1]);
-        return;
+    } else {
+        parts_ = static_cast<std::size_t>(std::max(1, teamSize()));
+        partStart_.resize(parts_ + 1);
+        for (std::size_t p = 0; p <= parts_; ++p)
+            partStart_[p] = n * p / parts_;
     }
-    parts_ = static_cast<std::size_t>(std::max(1, threadCount()));
-    partStart_.resize(parts_ + 1);
-    for (std::size_t p = 0; p <= parts_; ++p)
-        partStart_[p] = n * p / parts_;
+    progress_ = std::vector<Progress>(parts_);
 }
 
 template <int N, typename Stored>
@@ -125,49 +198,40 @@ std::size_t BasicDiagonalIlu<N, Stored>::transposeOf(std::size_t k, std::size_t 
                                     columns_.begin());
 }
 
-namespace {
-
-template <typename Body>
-void forEachPart(bool contiguous, const std::vector<std::size_t>& partStart,
-                 const std::vector<std::uint16_t>* partOf, std::size_t p, std::size_t n,
-                 Body&& body) {
-    if (contiguous)
-        body(RowRun{partStart[p], partStart[p + 1]});
-    else
-        body(ScatteredPart{partOf->data(), p, 0, n});
-}
-
-} // namespace
-
 template <int N, typename Stored>
 bool BasicDiagonalIlu<N, Stored>::factorizePart(std::size_t p, const Matrix& a) {
     using Block = typename Matrix::Block;
+    Progress& progress = progress_[p];
+    const std::uint64_t pass = ++progress.factorizations;
+    Waiter waiter(*this, pass);
+    const std::size_t first = partStart_[p], last = partStart_[p + 1];
+    const bool published = coupled_ && parts_ > 1; // does any other thread wait for these rows
     bool ok = true;
-    forEachPart(contiguous_, partStart_, partOf_, p, diagonal_.size(), [&](auto part) {
-        for (std::size_t i = part.first; i < part.last; ++i) {
-            if (!part.contains(i))
-                continue;
-            // D_i = A_ii - sum over j < i (in this part) of A_ij D_j^-1 A_ji.
-            Block d = a.diagonalBlock(i, diagonal_[i]);
-            for (auto k = rowStart_[i]; k < diagonal_[i]; ++k) {
-                const std::size_t j = columns_[k];
-                if (!part.contains(j))
+    for (std::size_t i = first; i < last; ++i) {
+        // D_i = A_ii - sum over j < i of A_ij D_j^-1 A_ji.
+        Block d = a.diagonalBlock(i, diagonal_[i]);
+        for (auto k = rowStart_[i]; k < diagonal_[i]; ++k) {
+            const std::size_t j = columns_[k];
+            if (j < first) {
+                if (!coupled_)
                     continue;
-                const std::size_t ji = transposeOf(k, i, j);
-                d.noalias() -=
-                    a.offDiagonal(i, k, j) * (pivotInverse_[j] * a.offDiagonal(j, ji, i));
+                waiter.template waitFromFirst<&Progress::factorized>(j);
             }
-            if constexpr (N == 1) {
-                // A scalar pivot needs no factorisation.
-                const double pivot = d(0, 0);
-                const bool usable = pivot != 0.0 && std::isfinite(pivot);
-                ok = ok && usable;
-                pivotInverse_[i](0, 0) = usable ? static_cast<float>(1.0 / pivot) : 1.0f;
-            } else {
-                ok = invertPivot<N>(d, pivotInverse_[i]) && ok;
-            }
+            const std::size_t ji = transposeOf(k, i, j);
+            d.noalias() -= a.offDiagonal(i, k, j) * (pivotInverse_[j] * a.offDiagonal(j, ji, i));
         }
-    });
+        if constexpr (N == 1) {
+            // A scalar pivot needs no factorisation.
+            const double pivot = d(0, 0);
+            const bool usable = pivot != 0.0 && std::isfinite(pivot);
+            ok = ok && usable;
+            pivotInverse_[i](0, 0) = usable ? static_cast<float>(1.0 / pivot) : 1.0f;
+        } else {
+            ok = invertPivot<N>(d, pivotInverse_[i]) && ok;
+        }
+        if (published)
+            progress.factorized.store(pass << 32 | (i + 1 - first), std::memory_order_release);
+    }
     return ok;
 }
 
@@ -176,70 +240,105 @@ bool BasicDiagonalIlu<N, Stored>::factorize(const Matrix& a) {
     matrix_ = &a;
     const auto parts = static_cast<std::ptrdiff_t>(parts_);
     bool ok = true;
+    // Each thread takes its parts in rising order: a part waits only for lower ones.
 #pragma omp parallel for schedule(static, 1) reduction(&& : ok)
     for (std::ptrdiff_t p = 0; p < parts; ++p)
         ok = factorizePart(static_cast<std::size_t>(p), a) && ok;
     return ok;
 }
 
-// Flattened like the matrix product: the blocks' products are not worth a call each.
+// Flattened like the matrix product: the blocks' products are not worth a call each. Single
+// precision throughout the sweeps: this is only a preconditioner, and four floats fit one
+// vector register.
 template <int N, typename Stored>
-template <typename In, typename Out>
-[[gnu::flatten]] void BasicDiagonalIlu<N, Stored>::sweepPart(std::size_t p, const In& b,
-                                                             Eigen::VectorXf& unknowns,
-                                                             Out& x) const {
+template <typename In>
+[[gnu::flatten]] void BasicDiagonalIlu<N, Stored>::forward(std::size_t p, const In& b,
+                                                           Eigen::VectorXf& unknowns) const {
     const Matrix& a = *matrix_;
-    forEachPart(contiguous_, partStart_, partOf_, p, diagonal_.size(), [&](auto part) {
-        // Single precision throughout the sweeps: this is only a preconditioner, and four
-        // floats fit one vector register.
-        // (D + L) z = b: z_i = D_i^-1 (b_i - sum over j < i of A_ij z_j), within the part.
-        for (std::size_t i = part.first; i < part.last; ++i) {
-            if (!part.contains(i))
-                continue;
-            Eigen::Matrix<float, N, 1> y =
-                b.template segment<N>(static_cast<Eigen::Index>(N * i)).template cast<float>();
-            for (auto k = rowStart_[i]; k < diagonal_[i]; ++k)
-                if (part.contains(columns_[k]))
-                    y.noalias() -= a.offDiagonal(i, k, columns_[k]) *
-                                   unknowns.template segment<N>(N * columns_[k]);
-            unknowns.template segment<N>(static_cast<Eigen::Index>(N * i)).noalias() =
-                pivotInverse_[i] * y;
+    Progress& progress = progress_[p];
+    const std::uint64_t pass = ++progress.sweeps;
+    Waiter waiter(*this, pass);
+    const std::size_t first = partStart_[p], last = partStart_[p + 1];
+    const bool published = coupled_ && parts_ > 1; // does any other thread wait for these rows
+    // (D + L) z = b: z_i = D_i^-1 (b_i - sum over j < i of A_ij z_j).
+    for (std::size_t i = first; i < last; ++i) {
+        Eigen::Matrix<float, N, 1> y =
+            b.template segment<N>(static_cast<Eigen::Index>(N * i)).template cast<float>();
+        for (auto k = rowStart_[i]; k < diagonal_[i]; ++k) {
+            const std::size_t j = columns_[k];
+            if (j < first) {
+                if (!coupled_)
+                    continue;
+                waiter.template waitFromFirst<&Progress::forward>(j);
+            }
+            y.noalias() -= a.offDiagonal(i, k, j) * unknowns.template segment<N>(N * j);
         }
-        // (D + U) x = D z: x_i = z_i - D_i^-1 sum over j > i of A_ij x_j.
-        for (std::size_t i = part.last; i-- > part.first;) {
-            if (!part.contains(i))
-                continue;
-            Eigen::Matrix<float, N, 1> y = Eigen::Matrix<float, N, 1>::Zero();
-            for (auto k = diagonal_[i] + 1; k < rowStart_[i + 1]; ++k)
-                if (part.contains(columns_[k]))
-                    y.noalias() += a.offDiagonal(i, k, columns_[k]) *
-                                   unknowns.template segment<N>(N * columns_[k]);
-            unknowns.template segment<N>(static_cast<Eigen::Index>(N * i)).noalias() -=
-                pivotInverse_[i] * y;
+        unknowns.template segment<N>(static_cast<Eigen::Index>(N * i)).noalias() =
+            pivotInverse_[i] * y;
+        if (published)
+            progress.forward.store(pass << 32 | (i + 1 - first), std::memory_order_release);
+    }
+}
+
+template <int N, typename Stored>
+template <typename Out>
+[[gnu::flatten]] void
+BasicDiagonalIlu<N, Stored>::backward(std::size_t p, Eigen::VectorXf& unknowns, Out& x) const {
+    const Matrix& a = *matrix_;
+    Progress& progress = progress_[p];
+    const std::uint64_t pass = progress.sweeps;
+    Waiter waiter(*this, pass);
+    const std::size_t first = partStart_[p], last = partStart_[p + 1];
+    const bool published = coupled_ && parts_ > 1; // does any other thread wait for these rows
+    // (D + U) x = D z: x_i = z_i - D_i^-1 sum over j > i of A_ij x_j. A row read by a higher
+    // part's forward sweep is overwritten only once that part has swept back over the row
+    // that reads it, which it does after its whole forward sweep.
+    for (std::size_t i = last; i-- > first;) {
+        Eigen::Matrix<float, N, 1> y = Eigen::Matrix<float, N, 1>::Zero();
+        for (auto k = diagonal_[i] + 1; k < rowStart_[i + 1]; ++k) {
+            const std::size_t j = columns_[k];
+            if (j >= last) {
+                if (!coupled_)
+                    continue;
+                waiter.waitFromLast(j);
+            }
+            y.noalias() += a.offDiagonal(i, k, j) * unknowns.template segment<N>(N * j);
         }
+        const auto row = static_cast<Eigen::Index>(N * i);
+        unknowns.template segment<N>(row).noalias() -= pivotInverse_[i] * y;
         if constexpr (!std::is_same_v<Out, Eigen::VectorXf>)
-            for (std::size_t i = part.first; i < part.last; ++i)
-                if (part.contains(i))
-                    x.template segment<N>(static_cast<Eigen::Index>(N * i)) =
-                        unknowns.template segment<N>(static_cast<Eigen::Index>(N * i))
-                            .template cast<double>();
-    });
+            x.template segment<N>(row) = unknowns.template segment<N>(row).template cast<double>();
+        if (published)
+            progress.backward.store(pass << 32 | (last - i), std::memory_order_release);
+    }
 }
 
 template <int N, typename Stored>
 template <typename In, typename Out>
 void BasicDiagonalIlu<N, Stored>::sweepParts(const In& b, Eigen::VectorXf& unknowns, Out& x) const {
-    // Within the caller's parallel region: a team as large as the parts takes one each.
-    const auto parts = static_cast<std::ptrdiff_t>(parts_);
-#pragma omp for schedule(static, 1)
-    for (std::ptrdiff_t p = 0; p < parts; ++p)
-        sweepPart(static_cast<std::size_t>(p), b, unknowns, x);
+    // Within the caller's parallel region: thread t takes parts t, t + team, ..., forward in
+    // rising order and backward in falling order, so that it never waits for a part of its own
+    // (a forward sweep waits only for lower parts, a backward one only for higher parts).
+    const auto t = static_cast<std::size_t>(threadNumber());
+    const auto team = static_cast<std::size_t>(threadsInTeam());
+    if (t < parts_) {
+        std::size_t p = t;
+        for (; p < parts_; p += team)
+            forward(p, b, unknowns);
+        do {
+            p -= team;
+            backward(p, unknowns, x);
+        } while (p >= team);
+    }
+#pragma omp barrier
 }
 
 template <int N, typename Stored>
 void BasicDiagonalIlu<N, Stored>::apply(const typename Matrix::Vector& b,
                                         typename Matrix::Vector& x) const {
     Eigen::VectorXf unknowns(b.size());
+    if (x.size() != b.size())
+        x.resize(b.size());
 #pragma omp parallel
     sweepParts(b, unknowns, x);
 }

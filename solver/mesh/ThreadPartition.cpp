@@ -151,4 +151,34 @@ std::vector<std::uint16_t> partitionPoints(const DualGrid& grid, int parts) {
     return partOf;
 }
 
+std::vector<std::uint16_t> sweepOrderKeys(const DualGrid& grid,
+                                          const std::vector<std::uint16_t>& partOf) {
+    const std::size_t n = grid.pointCount();
+    if (partOf.size() != n)
+        throw std::invalid_argument("sweepOrderKeys: one part per point");
+    const std::size_t parts =
+        n == 0 ? 0 : std::size_t{*std::max_element(partOf.begin(), partOf.end())} + 1;
+    if (parts * sweepDepths > std::numeric_limits<std::uint16_t>::max() + std::size_t{1})
+        throw std::invalid_argument("sweepOrderKeys: too many parts");
+    // Parts in rising order, so that a point's lower neighbours have their depths already.
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return partOf[a] < partOf[b]; });
+    std::vector<std::uint16_t> depth(n, 0);
+    for (const std::uint32_t i : order) {
+        int d = 0;
+        for (auto k = grid.rowStart[i]; k < grid.rowStart[i + 1]; ++k) {
+            const std::uint32_t j = grid.columns[k];
+            if (partOf[j] < partOf[i])
+                d = std::max(d, std::min(depth[j] + 1, sweepDepths - 1));
+        }
+        depth[i] = static_cast<std::uint16_t>(d);
+    }
+    std::vector<std::uint16_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = static_cast<std::uint16_t>(partOf[i] * sweepDepths + depth[i]);
+    return keys;
+}
+
 } // namespace brisvane::solver

@@ -28,4 +28,18 @@ double edgeCoupling(const DualGrid& grid, std::size_t edge);
 /// of each point.
 std::vector<std::uint16_t> partitionPoints(const DualGrid& grid, int parts);
 
+/// Depths of a point in the threads' sweeps are below this; deeper points share the last.
+inline constexpr int sweepDepths = 16;
+
+/// The order of the points within each part that lets the threads sweep the whole matrix's
+/// diagonal ILU together with few waits. A point coupled to a point of a lower part needs that
+/// point's value in the forward sweep; its depth is one more than the deepest such point's,
+/// and 0 for a point coupled to no lower part. Each part's points of depth 0 come first (in
+/// their order), then depth 1, 2 and so on: by the time a part reaches its points of depth d,
+/// the lower parts have done their points of depth below d, at the same place in their own
+/// sweeps. The backward sweep, in reverse, waits as little. Returns part * sweepDepths +
+/// depth for each point (for groupPointsByPart); parts must be fewer than 65536 / sweepDepths.
+std::vector<std::uint16_t> sweepOrderKeys(const DualGrid& grid,
+                                          const std::vector<std::uint16_t>& partOf);
+
 } // namespace brisvane::solver

@@ -34,7 +34,11 @@ TurbulenceSolver::TurbulenceSolver(const DualGrid& grid, std::vector<BoundaryKin
     , residual_(grid.pointCount(), PointValues::Zero())
     , diagonal_(grid.pointCount(), PointValues::Zero())
     , matrix_(static_cast<std::size_t>(equations_), ScalarMatrix(grid.rowStart, grid.columns))
-    , preconditioner_(matrix_.front(), &grid.threadParts, &grid.transposeEntry)
+    // GMRES nearly always stops at its cap of iterations here, so a stronger preconditioner
+    // would not shorten it: block Jacobi spares the threads the waits that keeping the
+    // couplings between their parts costs.
+    , preconditioner_(matrix_.front(), &grid.threadParts, &grid.transposeEntry,
+                      PartCoupling::Dropped)
     , eddyViscosity_(grid.pointCount(), 0.0) {
     std::vector<std::size_t> walls;
     for (std::size_t p = 0; p < grid_.patches.size(); ++p)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <random>
 
 namespace brisvane::solver {
@@ -151,12 +152,44 @@ TEST(ThreadPartition, CutsRunAcrossALayerOfStretchedCellsNotAlongIt) {
     }
 }
 
-// With given parts the preconditioner is the diagonal ILU of the matrix without the blocks that
-// join two parts, whatever the parts' shapes: scattered parts lose nothing inside themselves.
+// Each part's points that need a lower part's in the forward sweep come after those that do
+// not, deeper after shallower: a point's depth exceeds that of every lower-part neighbour, and
+// only points with such neighbours are deeper than 0.
+TEST(ThreadPartition, SweepOrderPutsPointsAfterTheLowerPartsPointsTheyNeed) {
+    const DualGrid g = boxGrid(test::CellKind::Tetrahedron);
+    for (int parts : {2, 5}) {
+        SCOPED_TRACE(testing::Message() << parts << " parts");
+        const auto partOf = partitionPoints(g, parts);
+        const auto keys = sweepOrderKeys(g, partOf);
+        const auto depth = [&](std::size_t i) {
+            return keys[i] % sweepDepths;
+        };
+        std::vector<bool> needsLower(g.pointCount(), false);
+        for (std::size_t i = 0; i < g.pointCount(); ++i) {
+            EXPECT_EQ(keys[i] / sweepDepths, partOf[i]);
+            for (auto k = g.rowStart[i]; k < g.rowStart[i + 1]; ++k) {
+                const auto j = g.columns[k];
+                if (partOf[j] < partOf[i]) {
+                    needsLower[i] = true;
+                    EXPECT_GT(depth(i), depth(j)) << "point " << i << " after " << j;
+                }
+            }
+            EXPECT_EQ(depth(i) > 0, needsLower[i]) << "point " << i;
+        }
+        EXPECT_GT(std::count(needsLower.begin(), needsLower.end(), true), 0);
+    }
+}
+
+// With parts, every coupling between them is kept: the preconditioner is the diagonal ILU of
+// the whole matrix, bit for bit, whatever the parts, the order within them and the team that
+// sweeps them (as many threads as parts, fewer, one); and again when factorised and applied
+// once more (the threads' progress is counted across sweeps, never reset). Parts that are not
+// runs of rows make one part. With the couplings dropped, it is block Jacobi.
 template <int N>
-void expectPartsFactorisedAlone(const DualGrid& g, const std::vector<std::uint16_t>& partOf) {
+void expectTheWholeMatrixsDilu(const DualGrid& g, const std::vector<std::uint16_t>& partOf) {
     using Matrix = BasicBlockSparseMatrix<N>;
-    Matrix a(g.rowStart, g.columns), cut(g.rowStart, g.columns);
+    const int threads = omp_get_max_threads();
+    Matrix a(g.rowStart, g.columns);
     std::mt19937 random(11);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     for (std::size_t i = 0; i < g.pointCount(); ++i) {
@@ -165,41 +198,79 @@ void expectPartsFactorisedAlone(const DualGrid& g, const std::vector<std::uint16
             a.entry(k) = Matrix::Block::NullaryExpr([&] { return value(random); });
             if (g.columns[k] != i)
                 offSum += a.entry(k).cwiseAbs().sum();
-            cut.entry(k) = partOf[g.columns[k]] == partOf[i] ? a.entry(k) : Matrix::Block::Zero();
         }
         a.entry(g.diagonal[i]).diagonal().array() += 0.4f * offSum + 1.0f;
-        cut.entry(g.diagonal[i]) = a.entry(g.diagonal[i]);
     }
-    const std::vector<std::uint16_t> onePart(g.pointCount(), 0);
-    BasicDiagonalIlu<N> inParts(a, &partOf), whole(cut, &onePart),
-        transposeGiven(a, &partOf, &g.transposeEntry);
-    ASSERT_TRUE(inParts.factorize(a));
-    ASSERT_TRUE(whole.factorize(cut));
-    ASSERT_TRUE(transposeGiven.factorize(a));
     std::uniform_real_distribution<double> entry(-1.0, 1.0);
     const Eigen::VectorXd b = Eigen::VectorXd::NullaryExpr(
         N * static_cast<Eigen::Index>(g.pointCount()), [&] { return entry(random); });
-    Eigen::VectorXd x(b.size()), reference(b.size());
-    inParts.apply(b, x);
+    const std::vector<std::uint16_t> onePart(g.pointCount(), 0);
+    omp_set_num_threads(1);
+    BasicDiagonalIlu<N> whole(a, &onePart);
+    ASSERT_TRUE(whole.factorize(a));
+    Eigen::VectorXd reference(b.size());
     whole.apply(b, reference);
-    EXPECT_EQ(x, reference);
-    transposeGiven.apply(b, x);
-    EXPECT_EQ(x, reference);
+    const int parts = *std::max_element(partOf.begin(), partOf.end()) + 1;
+    for (const int team : {parts, 2, 1})
+        for (const auto* transpose :
+             {static_cast<const std::vector<std::uint32_t>*>(nullptr), &g.transposeEntry}) {
+            SCOPED_TRACE(testing::Message() << "blocks of " << N << ", " << parts << " parts, team "
+                                            << team << (transpose ? ", transposes given" : ""));
+            omp_set_num_threads(team);
+            BasicDiagonalIlu<N> inParts(a, &partOf, transpose);
+            for (int pass = 0; pass < 2; ++pass) {
+                ASSERT_TRUE(inParts.factorize(a));
+                Eigen::VectorXd x(b.size()), inPlace = b;
+                inParts.apply(b, x);
+                EXPECT_EQ(x, reference);
+                inParts.apply(inPlace, inPlace);
+                EXPECT_EQ(inPlace, reference);
+                Eigen::VectorXf single;
+                inParts.apply(Eigen::VectorXf(b.cast<float>()), single);
+                EXPECT_EQ(single, reference.cast<float>());
+            }
+        }
+    // Dropped, the couplings between parts: the DILU of the matrix without them (block Jacobi).
+    const bool runs = std::is_sorted(partOf.begin(), partOf.end());
+    Matrix cut(g.rowStart, g.columns);
+    for (std::size_t i = 0; i < g.pointCount(); ++i)
+        for (auto k = g.rowStart[i]; k < g.rowStart[i + 1]; ++k)
+            cut.entry(k) =
+                !runs || partOf[g.columns[k]] == partOf[i] ? a.entry(k) : Matrix::Block::Zero();
+    omp_set_num_threads(1);
+    ASSERT_TRUE(whole.factorize(cut));
+    whole.apply(b, reference);
+    for (const int team : {parts, 1}) {
+        omp_set_num_threads(team);
+        BasicDiagonalIlu<N> blockJacobi(a, &partOf, nullptr, PartCoupling::Dropped);
+        ASSERT_TRUE(blockJacobi.factorize(a));
+        Eigen::VectorXd x(b.size());
+        blockJacobi.apply(b, x);
+        EXPECT_EQ(x, reference) << "block Jacobi, blocks of " << N << ", team " << team;
+    }
+    omp_set_num_threads(threads);
 }
 
-// Scattered parts, and the same parts once the points are grouped by part (runs of rows,
-// swept without look-ups).
-TEST(ThreadPartition, PreconditionerPartsAreFactorisedAlone) {
+// Parts scattered over the rows; the same parts as runs of rows in the order of the sweeps; and
+// runs of rows each in its old order.
+TEST(ThreadPartition, PreconditionerInPartsIsTheWholeMatrixsDilu) {
     const DualGrid g = boxGrid(test::CellKind::Tetrahedron);
     const auto scattered = partitionPoints(g, 3);
-    expectPartsFactorisedAlone<4>(g, scattered);
-    expectPartsFactorisedAlone<1>(g, scattered);
-    Mesh mesh = boxMesh(test::CellKind::Tetrahedron);
-    auto runs = partitionPoints(buildDualGrid(mesh), 3);
-    groupPointsByPart(mesh, runs);
-    const DualGrid grouped = buildDualGrid(mesh);
-    expectPartsFactorisedAlone<4>(grouped, runs);
-    expectPartsFactorisedAlone<1>(grouped, runs);
+    expectTheWholeMatrixsDilu<4>(g, scattered);
+    for (const int parts : {3, 5})
+        for (const bool sweepOrder : {true, false}) {
+            Mesh mesh = boxMesh(test::CellKind::Tetrahedron);
+            const DualGrid first = buildDualGrid(mesh);
+            auto keys = partitionPoints(first, parts);
+            if (sweepOrder)
+                keys = sweepOrderKeys(first, keys);
+            groupPointsByPart(mesh, keys);
+            for (auto& key : keys)
+                key = static_cast<std::uint16_t>(sweepOrder ? key / sweepDepths : key);
+            const DualGrid grouped = buildDualGrid(mesh);
+            expectTheWholeMatrixsDilu<4>(grouped, keys);
+            expectTheWholeMatrixsDilu<1>(grouped, keys);
+        }
 }
 
 } // namespace
