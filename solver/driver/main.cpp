@@ -19,10 +19,14 @@ extern "C" void onTerminate(int signal) {
 
 int main(int argc, char** argv) {
     // Idle worker threads should sleep, not spin: on a machine busy with other work, spinning
-    // threads take the cores the working ones need. The OpenMP runtime reads this setting only
-    // at start-up, so the program starts itself once more with it (same process, no child).
+    // threads take the cores the working ones need. But the linear solvers' threads meet
+    // thousands of times a second, mostly for a few microseconds, and waking a sleeping thread
+    // costs more than that: they spin about 0.3 ms (GNU OpenMP's count) before sleeping. The
+    // OpenMP runtime reads these settings only at start-up, so the program starts itself once
+    // more with them (same process, no child).
     if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
         ::setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
+        ::setenv("GOMP_SPINCOUNT", "30000", 0);
         ::execv("/proc/self/exe", argv);
         // If that fails, run as we are.
     }
