@@ -83,12 +83,13 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
     State epsilon2 = State::Constant(1e-8 * speed2);
     epsilon2(0) *= fluid.density * fluid.density * speed2;
 
-    // Edge loop: one flux per edge, no writes shared between threads. Equal shares far apart:
-    // an edge also writes a block in its upper point's row, and neighbouring edges handled by
-    // two threads at once would write into the same rows' cache lines.
+    // Edge loop: one flux per edge, no writes shared between threads. Shares handed out as
+    // threads come free, so that a thread the machine slows does fewer; large ones, as an edge
+    // also writes a block in its upper point's row, and neighbouring edges handled by two
+    // threads at once would write into the same rows' cache lines.
     timer.next("flow.edges");
     const auto edgeCount = static_cast<std::ptrdiff_t>(grid_.edges.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 2048)
     for (std::ptrdiff_t ee = 0; ee < edgeCount; ++ee) {
         const auto e = static_cast<std::size_t>(ee);
         const auto i = grid_.edges[e][0], j = grid_.edges[e][1];
@@ -146,13 +147,11 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
     }
 
     // Point loop: gather the edge fluxes in a fixed order, so the result does not depend on
-    // the number of threads. Equal static shares: the points are numbered part by part, so each
-    // thread gathers what it wrote in the edge loop (less processor time than shares
-    // handed out as threads come free).
+    // the number of threads. Shares handed out as threads come free, as in the edge loop.
     timer.next("flow.points");
     const double nu = fluid.viscosity / fluid.density;
     const auto pointCount = static_cast<std::ptrdiff_t>(grid_.pointCount());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 512)
     for (std::ptrdiff_t ii = 0; ii < pointCount; ++ii) {
         const auto i = static_cast<std::size_t>(ii);
         State r = State::Zero();

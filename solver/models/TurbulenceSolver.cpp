@@ -153,11 +153,11 @@ std::vector<double> TurbulenceSolver::assemble(const std::vector<State>& flow,
     // Edge loop: convection upwinded with the mean velocity through the face, diffusion from
     // the mean gradient corrected along the edge. Entries (i, j) and (j, i) belong to one edge.
     // A row's face diffusivity is the mean of both ends' less its own point's share, so the
-    // edge keeps the conservative flux and the normal gradient apart. Equal shares far apart,
-    // as in the mean flow's edge loop (the transposed entries' cache lines).
+    // edge keeps the conservative flux and the normal gradient apart. Large shares handed out as
+    // threads come free, as in the mean flow's edge loop.
     timer.next("turb.edges");
     const auto edgeCount = static_cast<std::ptrdiff_t>(grid_.edges.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 2048)
     for (std::ptrdiff_t ee = 0; ee < edgeCount; ++ee) {
         const auto e = static_cast<std::size_t>(ee);
         const auto i = grid_.edges[e][0], j = grid_.edges[e][1];
@@ -189,9 +189,9 @@ std::vector<double> TurbulenceSolver::assemble(const std::vector<State>& flow,
     }
 
     // Point loop: gather in a fixed order. The diagonal, in double, from the outflow and the
-    // row's own face diffusivities. Equal static shares, each thread's own part (as the flow's).
+    // row's own face diffusivities. Shares handed out as threads come free (as the flow's).
     timer.next("turb.points");
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 512)
     for (std::ptrdiff_t ii = 0; ii < pointCount; ++ii) {
         const auto i = static_cast<std::size_t>(ii);
         State r = State::Zero(), diag = State::Zero();
