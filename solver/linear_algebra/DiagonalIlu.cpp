@@ -1,5 +1,7 @@
 #include "solver/linear_algebra/DiagonalIlu.h"
 
+#include "solver/linear_algebra/ThreadTeam.h"
+
 #include <Eigen/LU>
 #include <algorithm>
 #include <array>
@@ -12,21 +14,9 @@
 #include <emmintrin.h>
 #endif
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 namespace brisvane::solver {
 
 namespace {
-
-int teamSize() {
-#ifdef _OPENMP
-    return omp_get_max_threads();
-#else
-    return 1;
-#endif
-}
 
 // Inverse of a pivot block in double precision; false if it is singular to working precision.
 template <int N>
@@ -57,22 +47,6 @@ bool invertPivot(const Eigen::Matrix<float, N, N>& pivot, Eigen::Matrix<float, N
 void cpuRelax() {
 #if defined(__SSE2__)
     _mm_pause();
-#endif
-}
-
-int threadNumber() {
-#ifdef _OPENMP
-    return omp_get_thread_num();
-#else
-    return 0;
-#endif
-}
-
-int threadsInTeam() {
-#ifdef _OPENMP
-    return omp_get_num_threads();
-#else
-    return 1;
 #endif
 }
 

@@ -1,12 +1,10 @@
 #include "solver/linear_algebra/Gmres.h"
 
+#include "solver/linear_algebra/ThreadTeam.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 namespace brisvane::solver {
 
@@ -14,30 +12,6 @@ namespace {
 
 using Vector = Eigen::VectorXd;
 using Basis = std::vector<Eigen::VectorXf>;
-
-int teamSize() {
-#ifdef _OPENMP
-    return omp_get_max_threads();
-#else
-    return 1;
-#endif
-}
-
-int threadNumber() {
-#ifdef _OPENMP
-    return omp_get_thread_num();
-#else
-    return 0;
-#endif
-}
-
-int threadsInTeam() {
-#ifdef _OPENMP
-    return omp_get_num_threads();
-#else
-    return 1;
-#endif
-}
 
 // Each thread's partial sums, a row of cache lines per thread. They are added in thread order,
 // so a solve repeats itself exactly on the same number of threads, and on one thread each sum
