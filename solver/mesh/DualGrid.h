@@ -57,8 +57,8 @@ struct DualGrid {
     std::vector<std::uint32_t> boundaryEdges;
     std::vector<Vec3d> boundaryFaceOffsets;
 
-    // The part of each point for threaded preconditioners (one part per thread); empty: the
-    // preconditioners cut the point numbers into runs.
+    // The part of each point for threaded preconditioners (one part per thread, each a run of
+    // point numbers); empty: the preconditioners cut the point numbers into even runs.
     std::vector<std::uint16_t> threadParts;
 
     std::size_t pointCount() const { return coordinates.size(); }

@@ -17,15 +17,16 @@ inline constexpr double partitionSizeSlack = 0.01;
 double edgeCoupling(const DualGrid& grid, std::size_t edge);
 
 /// Splits the points into the given number of compact parts of nearly equal size by recursive
-/// coordinate bisection, for the block-Jacobi parts of a threaded preconditioner, which drops
-/// every coupling between two parts. Each bisection tries a plane across every axis, at any
-/// point count within partitionSizeSlack of the even split, and keeps the plane whose cut
-/// edges couple least (edgeCoupling summed): a plane along a layer of stretched cells (a
-/// boundary layer, or a C-grid's wake cut) would drop their strongest couplings, those across
-/// the thin direction, and with them the preconditioner's grip on the layer. Parts are compact,
-/// so few edges join two of them, unlike runs of the bandwidth-reducing numbering, whose every
-/// cut is a whole front of the mesh. The same grid always gives the same parts. Returns the part
-/// of each point.
+/// coordinate bisection, one per thread of the preconditioner's sweeps. The couplings between
+/// two parts are where it is weakest: block Jacobi drops them, and the whole matrix's DILU
+/// sweeps them out of the mesh's own order (see sweepOrderKeys). Each bisection tries a plane
+/// across every axis, at any point count within partitionSizeSlack of the even split, and keeps the
+/// plane whose cut edges couple least (edgeCoupling summed): a plane along a layer of stretched
+/// cells (a boundary layer, or a C-grid's wake cut) would drop their strongest couplings, those
+/// across the thin direction, and with them the preconditioner's grip on the layer. Parts are
+/// compact, so few edges join two of them, unlike runs of the bandwidth-reducing numbering, whose
+/// every cut is a whole front of the mesh. The same grid always gives the same parts. Returns the
+/// part of each point.
 std::vector<std::uint16_t> partitionPoints(const DualGrid& grid, int parts);
 
 /// Depths of a point in the threads' sweeps are below this; deeper points share the last.
