@@ -61,13 +61,13 @@ public:
         : ilu_(ilu)
         , pass_(pass << 32) {}
 
-    // Row j of a lower part has been factorised (Count::factorized) or swept forward.
+    // Waits until row j of a lower part has been factorised or swept forward (the counter).
     template <std::atomic<std::uint64_t> Progress::*counter>
     void waitFromFirst(std::size_t j) {
         const std::size_t q = partOf(j);
         waitFor<counter>(q, j + 1 - ilu_.partStart_[q]);
     }
-    // Row j of a higher part has been swept backward.
+    // Waits until row j of a higher part has been swept backward.
     void waitFromLast(std::size_t j) {
         const std::size_t q = partOf(j);
         waitFor<&Progress::backward>(q, ilu_.partStart_[q + 1] - j);
