@@ -9,6 +9,9 @@
 
 namespace brisvane::solver {
 
+/// Whether a threaded preconditioner keeps the blocks that join two threads' parts.
+enum class PartCoupling { Kept, Dropped };
+
 /// Diagonal ILU (DILU) of a block matrix A = L + D_A + U: M = (D + L) D^-1 (D + U) with the
 /// matrix's own off-diagonal blocks and pivots D chosen so that M and A share their diagonal.
 /// Beside the matrix it keeps only one inverse pivot block per row, where ILU(0) keeps a second
@@ -20,13 +23,10 @@ namespace brisvane::solver {
 /// the DILU of the whole matrix whatever the parts and the team. Or the couplings between parts
 /// are dropped (block Jacobi): no thread waits for another, and the preconditioner changes with
 /// the parts; where GMRES runs a fixed count of iterations, a stronger preconditioner does not
-/// pay for the waits. The parts are given (the driver
-/// numbers the points part by part, each part in an order that keeps such waits short, see
-/// sweepOrderKeys) or else even runs of rows, one per thread; rows given in no such runs make
-/// one part. Each thread's share of the other vector loops (rowsOfThread) is then its own part.
-/// Whether the preconditioner keeps the blocks that join two threads' parts.
-enum class PartCoupling { Kept, Dropped };
-
+/// pay for the waits. The parts are given (the driver numbers the points part by part, each
+/// part in an order that keeps such waits short, see sweepOrderKeys) or else even runs of rows,
+/// one per thread; rows given in no such runs make one part. Each thread's share of the other
+/// vector loops (rowsOfThread) is then its own part.
 template <int N, typename Stored = float>
 class BasicDiagonalIlu {
 public:
