@@ -28,8 +28,7 @@ QString scientific(double value) {
     return QString::fromLatin1(text, end.ptr - text);
 }
 
-QString place(const Vec3f& solverPosition) {
-    const Vec3f p = SolverFrame::toApp(solverPosition);
+QString place(const Vec3f& p) {
     return u"("_qs + fixed(p.x, 3) + u", "_qs + fixed(p.y, 3) + u", "_qs + fixed(p.z, 3) + u")"_qs;
 }
 
@@ -110,8 +109,10 @@ QString BodyCheck::passedLine(const BodyInspection& r, double seconds) {
 std::optional<TriangleMesh> BodyCheck::prepare(const TriangleMesh& solverMesh, LogStore& log) {
     const auto started = std::chrono::steady_clock::now();
     BodyInspection inspection = inspectBody(solverMesh);
-    if (inspection.defect)
+    if (inspection.defect) {
+        inspection.crossingAt = SolverFrame::toApp(inspection.crossingAt);
         throw BodyRefused(*inspection.defect, refusal(inspection));
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     appendAndWait(log, passedLine(inspection, seconds), LogStore::Level::info);

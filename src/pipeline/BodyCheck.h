@@ -28,8 +28,8 @@ namespace BodyCheck {
 /// (facets had to be turned or left out). Throws BodyRefused.
 std::optional<TriangleMesh> prepare(const TriangleMesh& solverMesh, LogStore& log);
 
-/// The message of an inspection that found a defect; places are given in the application's
-/// frame.
+/// The message of an inspection that found a defect, of a body in the application's frame (as
+/// loaded, or with its places turned back from the solver's frame).
 QString refusal(const BodyInspection& inspection);
 
 /// "Body checked · <n> part(s), closed · …" for a body that passed.

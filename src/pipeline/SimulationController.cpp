@@ -43,6 +43,10 @@ void SimulationController::run() {
     if (!mesh || parameters->loadingFileName() || !url) {
         return;
     }
+    if (const auto& inspection = parameters->bodyInspection(); inspection && inspection->defect) {
+        refuseBody(*inspection);
+        return;
+    }
     const auto turned =
         std::make_shared<const TriangleMesh>(mesh->rotated(parameters->rotationRadians()));
     launch(SolverRunner::STLContext{*url, turned});

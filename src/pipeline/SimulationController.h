@@ -25,6 +25,7 @@
 namespace brisvane {
 
 class AppSettings;
+struct BodyInspection;
 class HistoryStore;
 class RenderSettings;
 class RequestHub;
@@ -55,7 +56,8 @@ public:
                    HistoryStore* history, AppSettings* appSettings, RequestHub* hub = nullptr);
 
     /// Starts a run of the loaded body, turned by the user's orientation; does nothing unless
-    /// the run could start (see `canRun`) and the body has a location.
+    /// the run could start (see `canRun`) and the body has a location. A body whose inspection
+    /// at load found a defect is refused at once with its reason, as its mesh stage would.
     void run();
     /// Starts the NACA 0012 demo run unless a run is active.
     void runDemo();
@@ -98,6 +100,8 @@ private:
     void complete(std::int64_t runID, Outcome outcome, const SimulationInputs& inputs,
                   std::chrono::steady_clock::time_point started);
     void logGeometryLoaded();
+    /// Fails with the reason the inspection found, as a run's mesh stage does, without a run.
+    void refuseBody(const BodyInspection& inspection);
 
     void setPhase(RunPhase value);
     void setStartedAt(std::optional<QDateTime> value);

@@ -1,4 +1,5 @@
-// The controller's wiring to the application's requests and its reaction to a new geometry.
+// The controller's wiring to the application's requests and its reaction to a new geometry,
+// refused at once when it cannot be meshed.
 #include "core/geometry/TriangleMesh.h"
 #include "core/models/AppEnvironment.h"
 #include "core/models/AppSettings.h"
@@ -6,8 +7,10 @@
 #include "core/models/RenderSettings.h"
 #include "core/models/RequestHub.h"
 #include "core/models/SimulationParameters.h"
+#include "pipeline/BodyCheck.h"
 #include "pipeline/HistoryStore.h"
 #include "pipeline/RunDirectories.h"
+#include "pipeline/RunStageError.h"
 #include "pipeline/SimulationController.h"
 
 #include <QThreadPool>
@@ -83,10 +86,33 @@ void SimulationController::logGeometryLoaded() {
     if (const auto openEdges = parameters->openEdgeCount(); openEdges && *openEdges >= 1) {
         log->append(LogStore::openEdgesLine(*openEdges), LogStore::Level::warn);
     }
+    // A body that cannot be meshed is not ready to run: the user hears why now.
+    if (const auto& inspection = parameters->bodyInspection(); inspection && inspection->defect) {
+        refuseBody(*inspection);
+        return;
+    }
     log->append(QStringLiteral("Ready. Press ") +
                     KeyShortcuts::shortcutText(KeyShortcuts::Command::runSimulation) +
                     QStringLiteral(" to run."),
                 LogStore::Level::info);
+}
+
+void SimulationController::refuseBody(const BodyInspection& inspection) {
+    const std::exception_ptr error = std::make_exception_ptr(RunStageError(
+        RunStage::mesh,
+        std::make_exception_ptr(BodyRefused(inspection.defect.value_or(BodyDefect::noFacets),
+                                            BodyCheck::refusal(inspection)))));
+    const SimulationParameters* parameters = parameters_.data();
+    const RunPhase failed =
+        failurePhase(error, parameters != nullptr ? parameters->openEdgeCount() : std::nullopt);
+    if (LogStore* log = log_.data()) {
+        log->append(failureLine(QString::fromStdString(failed.stage()), error),
+                    LogStore::Level::error);
+    }
+    // A run going on (a body loaded meanwhile) keeps its own phase.
+    if (!phase_.isActive()) {
+        setPhase(failed);
+    }
 }
 
 void SimulationController::clearOutcomeForNewGeometry() {

@@ -1,5 +1,6 @@
 #include "core/models/STLImporter.h"
 
+#include "core/geometry/BodyInspection.h"
 #include "core/geometry/STLParser.h"
 #include "core/models/PlatformUi.h"
 #include "core/models/SimulationParameters.h"
@@ -34,7 +35,26 @@ struct ParseOutcome {
 
 struct CountOutcome {
     std::optional<std::int64_t> count;
+    std::shared_ptr<const BodyInspection> inspection;
 };
+
+// The open edges, and whether the body can be meshed at all, so that the user hears of a defect
+// when the body arrives rather than when a run starts.
+CountOutcome countAndInspect(const TriangleMesh& mesh) {
+    CountOutcome counted;
+    // Only a mesh too large to index can fail here; it stays without a count or an inspection.
+    try {
+        counted.count = mesh.openEdgeCount();
+    } catch (...) {
+    }
+    try {
+        BodyInspection inspection = inspectBody(mesh);
+        inspection.changed.reset(); // a run turns its own copy of the body
+        counted.inspection = std::make_shared<const BodyInspection>(std::move(inspection));
+    } catch (...) {
+    }
+    return counted;
+}
 
 // Runs a step on the application's thread on a later event-loop turn. The application object
 // outlives every job of the global pool: it waits for them when it is destroyed.
@@ -155,19 +175,14 @@ QFuture<void> load(const std::filesystem::path& path, SimulationParameters& into
 
             QThreadPool::globalInstance()->start(
                 [mesh = parsed.mesh, generation, promise, hubGuard, intoGuard] {
-                    CountOutcome counted;
-                    try {
-                        counted = CountOutcome{mesh->openEdgeCount()};
-                    } catch (...) {
-                        // Only a mesh too large to index can fail here; it stays without a count.
-                        counted = CountOutcome{std::nullopt};
-                    }
+                    const CountOutcome counted = countAndInspect(*mesh);
                     onMainThread([counted, generation, promise, hubGuard, intoGuard] {
                         if (!intoGuard || generation != loadGeneration) {
                             promise->finish();
                             return;
                         }
                         intoGuard->setOpenEdgeCount(counted.count);
+                        intoGuard->setBodyInspection(counted.inspection);
                         if (hubGuard) {
                             hubGuard->post(RequestName::geometryLoaded,
                                            QVariant::fromValue<QObject*>(intoGuard.data()));

@@ -21,10 +21,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Brings an STL file into the flow case. Parsing and the open-edge count run on the thread
-/// pool; everything else, including the generation checks, runs on the GUI thread. A newer
-/// load supersedes an older one: the older one's results are dropped when they arrive, without
-/// an alert, and its background work is left to finish.
+/// Brings an STL file into the flow case. Parsing, and the open-edge count with the body's
+/// inspection, run on the thread pool; everything else, including the generation checks, runs on
+/// the GUI thread. A newer load supersedes an older one: the older one's results are dropped when
+/// they arrive, without an alert, and its background work is left to finish.
 namespace STLImporter {
 
 /// Reads a file into a mesh; may throw; must be safe on any thread.
@@ -42,7 +42,7 @@ TriangleMesh readSTLFile(const std::filesystem::path& path);
 QString errorDescription(std::exception_ptr error);
 
 /// Starts a load into `into` and returns a handle that finishes when the load has ended
-/// (installed and counted, failed, or superseded). Call on the GUI thread.
+/// (installed, counted and inspected, failed, or superseded). Call on the GUI thread.
 QFuture<void> load(const std::filesystem::path& path, SimulationParameters& into,
                    ParseFunction parse = readSTLFile, FailureHandler onFailure = nullptr,
                    RequestHub& hub = RequestHub::shared());

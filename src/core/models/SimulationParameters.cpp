@@ -103,6 +103,11 @@ void SimulationParameters::setOpenEdgeCount(std::optional<std::int64_t> value) {
     Q_EMIT openEdgeCountChanged();
 }
 
+void SimulationParameters::setBodyInspection(std::shared_ptr<const BodyInspection> value) {
+    bodyInspection_ = std::move(value);
+    Q_EMIT bodyInspectionChanged();
+}
+
 void SimulationParameters::setIsRunning(bool value) {
     isRunning_ = value;
     Q_EMIT isRunningChanged();
@@ -113,6 +118,7 @@ void SimulationParameters::setMesh(std::shared_ptr<const TriangleMesh> value) {
     Q_EMIT meshChanged();
     setLastRunResult(nullptr);
     setOpenEdgeCount(std::nullopt);
+    setBodyInspection(nullptr);
 }
 
 void SimulationParameters::setLastRunResult(std::shared_ptr<const SimulationResult> value) {

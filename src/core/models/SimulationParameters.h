@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/geometry/BodyInspection.h"
 #include "core/geometry/TriangleMesh.h"
 #include "core/geometry/Vector.h"
 #include "core/models/FlowRegime.h"
@@ -20,8 +21,9 @@ namespace brisvane {
 class AppSettings;
 
 /// The observable flow case: the loaded body, the free stream, the model choices, the body's
-/// orientation, the load in progress, the open-edge count, the running flag and the last
-/// result. Lives on the GUI thread; every assignment is published, also of an equal value.
+/// orientation, the load in progress, the open-edge count and the body's inspection, the running
+/// flag and the last result. Lives on the GUI thread; every assignment is published, also of an
+/// equal value.
 class SimulationParameters final : public QObject {
     Q_OBJECT
     Q_PROPERTY(double velocity READ velocity WRITE setVelocity NOTIFY velocityChanged)
@@ -59,11 +61,15 @@ public:
     double rotationZ() const { return rotationZ_; }
     const std::optional<QString>& loadingFileName() const { return loadingFileName_; }
     std::optional<std::int64_t> openEdgeCount() const { return openEdgeCount_; }
+    /// What the importer found when it inspected the loaded mesh, in the loaded frame and without
+    /// a changed body; none until it has looked.
+    const std::shared_ptr<const BodyInspection>& bodyInspection() const { return bodyInspection_; }
     bool isRunning() const { return isRunning_; }
     const std::shared_ptr<const SimulationResult>& lastRunResult() const { return lastRunResult_; }
 
     void setStlURL(const std::optional<std::filesystem::path>& value);
-    /// Also drops the last result and then the open-edge count, on every assignment.
+    /// Also drops the last result, then the open-edge count and the inspection, on every
+    /// assignment.
     void setMesh(std::shared_ptr<const TriangleMesh> value);
     void setVelocity(double value);
     void setAlpha(double value);
@@ -80,6 +86,7 @@ public:
     void setRotationZ(double value);
     void setLoadingFileName(const std::optional<QString>& value);
     void setOpenEdgeCount(std::optional<std::int64_t> value);
+    void setBodyInspection(std::shared_ptr<const BodyInspection> value);
     void setIsRunning(bool value);
     void setLastRunResult(std::shared_ptr<const SimulationResult> value);
 
@@ -109,6 +116,7 @@ Q_SIGNALS:
     void rotationZChanged();
     void loadingFileNameChanged();
     void openEdgeCountChanged();
+    void bodyInspectionChanged();
     void isRunningChanged();
     void lastRunResultChanged();
 
@@ -131,6 +139,7 @@ private:
     double rotationZ_ = 0;
     std::optional<QString> loadingFileName_;
     std::optional<std::int64_t> openEdgeCount_;
+    std::shared_ptr<const BodyInspection> bodyInspection_;
     bool isRunning_ = false;
     std::shared_ptr<const SimulationResult> lastRunResult_;
 };

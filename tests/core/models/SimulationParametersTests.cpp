@@ -35,11 +35,12 @@ TEST(SimulationParametersTest, StartsWithTheDefaultCase) {
     EXPECT_EQ(p.stlURL(), std::nullopt);
     EXPECT_EQ(p.loadingFileName(), std::nullopt);
     EXPECT_EQ(p.openEdgeCount(), std::nullopt);
+    EXPECT_EQ(p.bodyInspection(), nullptr);
     EXPECT_EQ(p.lastRunResult(), nullptr);
     EXPECT_FALSE(p.isRunning());
 }
 
-TEST(SimulationParametersTest, AssigningAMeshDropsResultThenEdgeCountEveryTime) {
+TEST(SimulationParametersTest, AssigningAMeshDropsResultThenEdgeCountAndInspectionEveryTime) {
     SimulationParameters p;
     test::SignalRecorder recorder;
     recorder.watch(&p, &SimulationParameters::meshChanged, QStringLiteral("mesh"));
@@ -49,15 +50,20 @@ TEST(SimulationParametersTest, AssigningAMeshDropsResultThenEdgeCountEveryTime) 
     recorder.watch(&p, &SimulationParameters::openEdgeCountChanged, QStringLiteral("edges"), [&] {
         return p.openEdgeCount() ? QStringLiteral("set") : QStringLiteral("none");
     });
+    recorder.watch(
+        &p, &SimulationParameters::bodyInspectionChanged, QStringLiteral("inspection"),
+        [&] { return p.bodyInspection() ? QStringLiteral("set") : QStringLiteral("none"); });
 
     for (int round = 0; round < 2; ++round) {
         p.setLastRunResult(someResult());
         p.setOpenEdgeCount(4);
+        p.setBodyInspection(std::make_shared<const BodyInspection>());
         recorder.events.clear();
         p.setMesh(p.mesh()); // the same (absent) mesh again
-        EXPECT_EQ(recorder.events,
-                  (std::vector<QString>{QStringLiteral("mesh"), QStringLiteral("result:none"),
-                                        QStringLiteral("edges:none")}))
+        EXPECT_EQ(
+            recorder.events,
+            (std::vector<QString>{QStringLiteral("mesh"), QStringLiteral("result:none"),
+                                  QStringLiteral("edges:none"), QStringLiteral("inspection:none")}))
             << round;
     }
 }
