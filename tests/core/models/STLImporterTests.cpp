@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <future>
 #include <gtest/gtest.h>
@@ -306,6 +308,71 @@ TEST_F(STLImporterTest, SupersededAfterInstallKeepsTheMeshWithoutCountOrAnnounce
                   newerSucceeds ? std::optional<std::int64_t>(0) : std::nullopt);
         EXPECT_EQ(announced, newerSucceeds ? 1 : 0);
     }
+}
+
+TEST_F(STLImporterTest, TheBodyIsInspectedBeforeItIsAnnounced) {
+    std::vector<bool> inspectedWhenAnnounced;
+    hub.observe(RequestName::geometryLoaded, &params, &context, [&](const QVariant&) {
+        inspectedWhenAnnounced.push_back(!!params.bodyInspection());
+    });
+    for (const test::BodyFixture& fixture : test::bodyFixtures()) {
+        SCOPED_TRACE(fixture.file);
+        loadAndWait(writeMesh(fixture.file, fixture.body));
+        ASSERT_NE(params.bodyInspection(), nullptr);
+        EXPECT_EQ(params.bodyInspection()->defect.has_value(), fixture.reason != nullptr);
+        EXPECT_FALSE(params.bodyInspection()->changed) << "the model keeps no second body";
+        EXPECT_TRUE(ui.alerts.empty()) << "the body loads: it is shown, and refused to run";
+    }
+    EXPECT_EQ(inspectedWhenAnnounced, std::vector<bool>(test::bodyFixtures().size(), true));
+}
+
+TEST_F(STLImporterTest, AStaleInspectionIsDroppedAndTheEventLoopKeepsTurning) {
+    // Large enough that its inspection takes a while, and overlapping: a defect to leak.
+    const fs::path big = writeMesh("big.stl", test::merged(test::sphere({0, 0, 0}, 1, 400),
+                                                           test::sphere({0.8f, 0, 0}, 1, 400)));
+    const fs::path good = writeMesh("sphere.stl", test::sphere({0, 0, 0}, 1, 24));
+    int announced = 0;
+    hub.observe(RequestName::geometryLoaded, &params, &context,
+                [&](const QVariant&) { ++announced; });
+
+    // The longest wait between two turns of the event loop while the big body is inspected.
+    QElapsedTimer sinceTurn;
+    qint64 longestWait = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, &context,
+                     [&] { longestWait = std::max(longestWait, sinceTurn.restart()); });
+    QElapsedTimer inspecting;
+    std::optional<QFuture<void>> newer;
+    QObject::connect(&params, &SimulationParameters::meshChanged, &context, [&] {
+        if (params.stlURL() == big && !newer) {
+            inspecting.start();
+            sinceTurn.start();
+            ticker.start();
+            newer = STLImporter::load(good, params, STLImporter::readSTLFile, nullptr, hub);
+        }
+    });
+
+    const QFuture<void> older =
+        STLImporter::load(big, params, STLImporter::readSTLFile, nullptr, hub);
+    ASSERT_TRUE(waitFor([&] { return newer.has_value(); }));
+    ASSERT_TRUE(waitFor(*newer));
+    EXPECT_FALSE(older.isFinished()) << "the big body's inspection was to end after the new body";
+    EXPECT_EQ(params.stlURL(), good);
+    ASSERT_NE(params.bodyInspection(), nullptr);
+    EXPECT_FALSE(params.bodyInspection()->defect);
+
+    ASSERT_TRUE(waitFor(older));
+    const qint64 inspectionTime = inspecting.elapsed();
+    ticker.stop();
+    // The stale finding does not land on the new body.
+    EXPECT_EQ(params.stlURL(), good);
+    ASSERT_NE(params.bodyInspection(), nullptr);
+    EXPECT_FALSE(params.bodyInspection()->defect);
+    EXPECT_EQ(params.openEdgeCount(), 0);
+    EXPECT_EQ(announced, 1);
+    EXPECT_LT(longestWait, inspectionTime / 2) << "the event loop waited " << longestWait
+                                               << " ms of a " << inspectionTime << " ms inspection";
 }
 
 TEST_F(STLImporterTest, OpenPanelLoadsTheChosenFileAndCancelDoesNothing) {
