@@ -10,7 +10,9 @@
 #include "core/models/KeyShortcuts.h"
 #include "core/models/RenderSettings.h"
 #include "core/models/RequestHub.h"
+#include "core/models/STLImporter.h"
 #include "core/models/SimulationParameters.h"
+#include "core/models/StlFixtures.h"
 #include "pipeline/GMSHError.h"
 #include "pipeline/RunDirectories.h"
 #include "pipeline/RunStageError.h"
@@ -266,6 +268,59 @@ TEST(Controller, DestroyedDuringARunWithoutServingEventsStopsTheToolAndReturns) 
     ASSERT_GT(pid, 0);
     EXPECT_NE(::kill(pid, 0), 0) << "the solver outlived the controller";
     QCoreApplication::processEvents(); // late posts from the ended worker find no controller
+}
+
+TEST(Controller, ABodyThatCannotBeMeshedIsRefusedWhenItLoadsAndAgainOnRun) {
+    const QString ready = QStringLiteral("Ready. Press ") +
+                          KeyShortcuts::shortcutText(KeyShortcuts::Command::runSimulation) +
+                          QStringLiteral(" to run.");
+    for (const test::BodyFixture& fixture : test::bodyFixtures()) {
+        SCOPED_TRACE(fixture.file);
+        test::ControllerRig rig;
+        rig.install.solverScript("exit 0");
+        const fs::path file = rig.install.root() / fixture.file;
+        fixture.body.writeBinarySTL(file);
+        const QFuture<void> load =
+            STLImporter::load(file, rig.parameters, STLImporter::readSTLFile, nullptr, rig.hub);
+        ASSERT_TRUE(rig.waitFor([&] { return load.isFinished(); }));
+        const auto errors = [&] {
+            QStringList texts;
+            for (const auto& line : rig.log.lines())
+                if (line.level == LogStore::Level::error)
+                    texts << line.text;
+            return texts;
+        };
+        ASSERT_FALSE(rig.log.lines().isEmpty());
+        EXPECT_TRUE(rig.log.lines().front().text.startsWith(QStringLiteral("Loaded ")));
+
+        if (fixture.reason == nullptr) {
+            EXPECT_EQ(rig.controller.phase(), RunPhase::idle());
+            EXPECT_EQ(rig.lastLine(), ready);
+            EXPECT_TRUE(errors().isEmpty());
+            continue;
+        }
+        // Named at once, as the mesh stage of a run names it, and not called ready.
+        const RunPhase refused = rig.controller.phase();
+        ASSERT_EQ(refused.kind(), RunPhase::Kind::failed);
+        EXPECT_EQ(refused.stage(), "mesh");
+        EXPECT_TRUE(refused.message().starts_with(fixture.reason)) << refused.message();
+        QString line = QStringLiteral("Mesh failed · ") + QString::fromStdString(refused.message());
+        line.chop(1);
+        EXPECT_EQ(errors(), QStringList{line});
+        EXPECT_FALSE(rig.logged(ready));
+
+        // Run gives the same reason again, without a run folder or a run.
+        EXPECT_TRUE(rig.controller.canRun());
+        const std::size_t phasesBefore = rig.phases.size();
+        rig.controller.run();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rig.controller.phase(), refused);
+        EXPECT_EQ(errors(), (QStringList{line, line}));
+        EXPECT_EQ(rig.phases.size(), phasesBefore + 1);
+        EXPECT_FALSE(rig.controller.startedAt());
+        EXPECT_FALSE(rig.parameters.isRunning());
+        EXPECT_TRUE(rig.install.runFolders().empty());
+    }
 }
 
 TEST(Controller, WiringHappensOnceAndGeometryFromOtherModelsIsIgnored) {
