@@ -31,7 +31,8 @@ void colour(QWidget* widget, const AdaptiveColor& color) {
 ViewportErrorCard::ViewportErrorCard(QWidget* parent)
     : FloatingCard(14, parent) {
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(16, 14, 16, 14);
+    // The card's own padding is already there: the message is as wide as it is measured.
+    stack->setContentsMargins(2, 0, 2, 0);
     stack->setSpacing(0);
     title_ = new SectionLabel(QString(), this);
     title_->setColor(Brand::statusError.resolved());

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -446,6 +447,18 @@ TEST(ViewportCardsTest, TheErrorCardShowsEightWrappedLinesThreePointsApart) {
     }
     EXPECT_TRUE(card.messageText().startsWith(QStringLiteral("line 1\nline 2\n")));
     EXPECT_FALSE(card.messageText().contains(QStringLiteral("line 9")));
+
+    // On screen the message is laid out as wide as it was measured, so no line is cut off.
+    card.setFailure(QStringLiteral("mesh"), cases[0].message);
+    card.show();
+    QApplication::processEvents();
+    const QLabel* shown = nullptr;
+    for (const QLabel* label : card.findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("The solver stopped early.")))
+            shown = label;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->width(), width);
+    EXPECT_EQ(shown->height(), card.messageHeight());
 
     // Each further line adds the font's line and 3 points.
     card.setFailure(QStringLiteral("mesh"), QStringLiteral("one"));
