@@ -384,6 +384,30 @@ TEST_F(FakeGmsh, EndlessPartitioningIsStoppedLongBeforeTheBound) {
     EXPECT_TRUE(named);
 }
 
+// gmsh goes on for minutes after it finds a patch it cannot parametrize, and ends without a
+// mesh: the driver goes to the body's own facets at once, not to the same script without layers.
+TEST_F(FakeGmsh, ASurfaceThatCannotBeParametrizedGoesToTheFacetsAtOnce) {
+    withFacetsScript();
+    script("echo $1 >> runs.txt\nif [ \"$1\" = mesh.geo ]; then echo 'Error   : Wrong topology of "
+           "boundary mesh for parametrization'; trap '' TERM; while :; do sleep 0.1; done; fi\n" +
+           wholeMesh(640));
+    const auto started = std::chrono::steady_clock::now();
+    const auto output =
+        test::meshOnWorker(GMSHRunner(root.path(), 600.0, GMSHRunner::FreeStream{50, 1.225}),
+                           test::box({0, 0, 0}, {1, 1, 1}), folder.path(), log);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(output.attempt, 2);
+    EXPECT_EQ(test::readFile(folder / "runs.txt"), "mesh.geo\nmesh-facets.geo\n");
+    EXPECT_LT(seconds, 30.0);
+    bool named = false;
+    for (const auto& [level, text] : lines())
+        named = named || (level == Level::warn &&
+                          text.contains(u"stopped: Wrong topology of boundary mesh for "
+                                        u"parametrization). Meshing again on the body's own"_qs));
+    EXPECT_TRUE(named);
+}
+
 TEST_F(FakeGmsh, CancellingStopsTheRunWithoutASecondOne) {
     withFacetsScript();
     script("echo $1 >> runs.txt; trap '' TERM; while :; do sleep 0.1; done");
