@@ -1,6 +1,7 @@
 #include "pipeline/GMSHRunner.h"
 
 #include "core/fields/Cancelled.h"
+#include "core/geometry/SurfaceSimplification.h"
 #include "core/models/FixedFormat.h"
 #include "pipeline/BundledTool.h"
 #include "pipeline/GMSHError.h"
@@ -350,7 +351,15 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     const std::filesystem::path stl = runFolder / "input.stl";
     if (std::filesystem::exists(std::filesystem::symlink_status(stl)))
         std::filesystem::remove(stl); // throws filesystem_error on failure
-    solverMesh.writeBinarySTL(stl);
+    // A body of far finer facets than its finest cells goes to gmsh with fewer: gmsh spends
+    // minutes parametrizing a million facets, where a tenth of them holds the same shape to a
+    // tenth of the finest cell.
+    std::optional<TriangleMesh> fewer;
+    if (solverMesh.triangleCount() > simplifiedAbove)
+        fewer = SurfaceSimplification::simplified(solverMesh, simplifiedFacets,
+                                                  f.lcMin / simplificationPerCell);
+    const TriangleMesh& body = fewer ? *fewer : solverMesh;
+    body.writeBinarySTL(stl);
 
     WallLayers layers;
     std::string noLayers;
@@ -388,12 +397,20 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                       u"Near-wall layers off: "_qs + QString::fromStdString(noLayers) +
                           u"; the volume mesh starts at the wall"_qs,
                       Level::warn, stop);
+    if (fewer)
+        appendAndWait(
+            log,
+            u"Body simplified for meshing: "_qs +
+                LogStore::grouped(std::int64_t(solverMesh.triangleCount())) + u" \u2192 "_qs +
+                LogStore::grouped(std::int64_t(fewer->triangleCount())) + u" facets, within "_qs +
+                QString::number(double(f.lcMin / simplificationPerCell), 'g', 3) + u" m"_qs,
+            Level::info, stop);
     appendAndWait(log, u"gmsh \u00B7 external aero volume mesh"_qs, Level::info, stop);
 
-    const std::size_t facets = solverMesh.triangleCount();
+    const std::size_t facets = body.triangleCount();
     const auto started = std::chrono::steady_clock::now();
     // On its own facets an open body would mesh, with the volume leaking into it.
-    const bool facetsRun = facetsText && solverMesh.openEdgeCount() == 0;
+    const bool facetsRun = facetsText && body.openEdgeCount() == 0;
     // A run with layers can be followed by one without them, and that by one on the body's own
     // facets: each run but the last gets the shorter bound.
     Attempt attempt = runGmsh(

@@ -3,6 +3,7 @@
 #include "TestBodies.h"
 #include "WorkerThread.h"
 #include "core/fields/Cancelled.h"
+#include "core/geometry/STLParser.h"
 #include "pipeline/GMSHError.h"
 #include "pipeline/GMSHRunner.h"
 #include "pipeline/ManagedProcess.h"
@@ -406,6 +407,28 @@ TEST_F(FakeGmsh, ASurfaceThatCannotBeParametrizedGoesToTheFacetsAtOnce) {
                           text.contains(u"stopped: Wrong topology of boundary mesh for "
                                         u"parametrization). Meshing again on the body's own"_qs));
     EXPECT_TRUE(named);
+}
+
+// gmsh took 11 minutes over a million-facet sphere, most of them parametrizing its facets: a
+// body of far finer facets than its cells reaches gmsh with fewer, still closed.
+TEST_F(FakeGmsh, AFinelyFacetedBodyReachesGmshSimplified) {
+    script(wholeMesh(640));
+    const TriangleMesh fine = test::sphere(1.0f, 500);
+    ASSERT_GT(fine.triangleCount(), GMSHRunner::simplifiedAbove);
+    test::meshOnWorker(GMSHRunner(root.path()), fine, folder.path(), log);
+    const std::string bytes = test::readFile(folder / "input.stl");
+    const TriangleMesh sent =
+        STLParser::parse(std::as_bytes(std::span(bytes.data(), bytes.size())));
+    EXPECT_LE(sent.triangleCount(), GMSHRunner::simplifiedFacets);
+    EXPECT_GT(sent.triangleCount(), GMSHRunner::simplifiedFacets / 2);
+    EXPECT_EQ(sent.openEdgeCount(), 0);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(sent.boundingMax()[axis] - sent.boundingMin()[axis], 2.0f, 1e-3f);
+    bool logged = false;
+    for (const auto& [level, text] : lines())
+        logged = logged || text.startsWith(u"Body simplified for meshing: "_qs +
+                                           LogStore::grouped(std::int64_t(fine.triangleCount())));
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(FakeGmsh, CancellingStopsTheRunWithoutASecondOne) {
