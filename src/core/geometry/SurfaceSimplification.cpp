@@ -138,6 +138,30 @@ public:
         }
     }
 
+    // Every edge on exactly two facets.
+    bool closedManifold() const {
+        std::vector<std::uint64_t> edges;
+        edges.reserve(3 * live_);
+        for (std::size_t i = 0; i < triangles_.size(); ++i) {
+            if (!alive_[i])
+                continue;
+            const auto& t = triangles_[i];
+            for (int k = 0; k < 3; ++k) {
+                const std::uint64_t u = std::min(t[k], t[(k + 1) % 3]);
+                const std::uint64_t v = std::max(t[k], t[(k + 1) % 3]);
+                if (u == v)
+                    return false;
+                edges.push_back(u << 32 | v);
+            }
+        }
+        std::sort(edges.begin(), edges.end());
+        for (std::size_t i = 0; i < edges.size(); i += 2)
+            if (i + 1 >= edges.size() || edges[i] != edges[i + 1] ||
+                (i + 2 < edges.size() && edges[i + 2] == edges[i]))
+                return false;
+        return true;
+    }
+
     TriangleMesh mesh() const {
         std::vector<Vec3f> positions;
         std::vector<Vec3f> normals;
@@ -293,9 +317,14 @@ private:
 TriangleMesh simplified(const TriangleMesh& mesh, std::size_t targetFacets, float tolerance) {
     if (mesh.triangleCount() <= targetFacets)
         return mesh;
-    Simplifier simplifier(mesh.welded());
+    // Corners welded only where they are the same point: a sharp edge's two sides come within
+    // any tolerance of each other near the edge and must stay apart.
+    Simplifier simplifier(mesh.welded(0.0f));
+    // The collapses keep a closed surface closed, and are no help to any other.
+    if (!simplifier.closedManifold())
+        return mesh;
     simplifier.run(targetFacets, double(tolerance));
-    return simplifier.mesh();
+    return simplifier.closedManifold() ? simplifier.mesh() : mesh;
 }
 
 } // namespace brisvane::SurfaceSimplification

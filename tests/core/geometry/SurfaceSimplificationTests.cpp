@@ -1,8 +1,10 @@
 #include "core/geometry/SampleBodies.h"
 #include "core/geometry/SurfaceSimplification.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace brisvane {
 namespace {
@@ -17,6 +19,19 @@ double volumeOf(const TriangleMesh& mesh) {
         sum += dot(a, cross(b, c));
     }
     return sum / 6;
+}
+
+// Each edge on exactly two facets, with corners the same only where they are the same point.
+bool closedManifold(const TriangleMesh& mesh) {
+    const WeldedMesh welded = mesh.welded(0.0f);
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
+    for (std::size_t i = 0; i < welded.indices.size(); i += 3)
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t a = welded.indices[i + k];
+            const std::uint32_t b = welded.indices[i + (k + 1) % 3];
+            ++uses[{std::min(a, b), std::max(a, b)}];
+        }
+    return std::all_of(uses.begin(), uses.end(), [](const auto& u) { return u.second == 2; });
 }
 
 // A fine sphere down to a tenth of its facets: still closed, turned the same way, on the sphere
@@ -52,6 +67,20 @@ TEST(SurfaceSimplification, FlatFacesGoFirstAndTheToleranceHoldsTheRest) {
     EXPECT_EQ(coarse.boundingMin(), box.boundingMin());
     EXPECT_EQ(coarse.boundingMax(), box.boundingMax());
     EXPECT_NEAR(volumeOf(coarse), volumeOf(box), 1e-3 * volumeOf(box));
+}
+
+// A lens so thin that its two sides come within the usual welding tolerance of each other near
+// its sharp rim: welded together they made edges of four facets, which gmsh split without end.
+TEST(SurfaceSimplification, TheSidesOfAThinSharpEdgeStayApart) {
+    const TriangleMesh sphere = SampleBodies::icosphere(1.0f, 5);
+    std::vector<Vec3f> flat = sphere.positions();
+    for (Vec3f& p : flat)
+        p.y *= 1e-4f;
+    const TriangleMesh lens(flat, sphere.normals());
+    ASSERT_TRUE(closedManifold(lens));
+    const TriangleMesh coarse = SurfaceSimplification::simplified(lens, 2000, 1e-3f);
+    EXPECT_LT(coarse.triangleCount(), lens.triangleCount() / 2);
+    EXPECT_TRUE(closedManifold(coarse));
 }
 
 TEST(SurfaceSimplification, AMeshAtItsTargetIsReturnedAsIs) {
