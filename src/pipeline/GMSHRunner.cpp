@@ -1,6 +1,7 @@
 #include "pipeline/GMSHRunner.h"
 
 #include "core/fields/Cancelled.h"
+#include "core/geometry/SurfaceSimplification.h"
 #include "core/models/FixedFormat.h"
 #include "pipeline/BundledTool.h"
 #include "pipeline/GMSHError.h"
@@ -172,7 +173,10 @@ std::string GMSHRunner::fillTemplate(std::string_view templateText, const FarFie
 namespace {
 
 // Why a run was stopped by the driver rather than by the user.
-enum class Halt { none, timeBound, partitioning };
+enum class Halt { none, timeBound, partitioning, parametrization };
+
+// gmsh goes on after this error, for minutes on a large CAD body, to a surface with holes.
+constexpr char16_t noParametrization[] = u"Wrong topology of boundary mesh for parametrization";
 
 // What the driver watches of one gmsh run: its latest line and how often it split the surface to
 // parametrize it. The keep predicate sees the lines on the main thread, the driver reads after.
@@ -196,15 +200,19 @@ struct Attempt {
     std::optional<GMSHError> error;
     /// gmsh's exit status when it left a mesh.
     int status = 0;
+    /// The body's surface cannot be remeshed: another run of the same script would fail too.
+    bool surfaceHopeless = false;
 };
 
 QString secondsText(double seconds) {
     return QString::fromStdString(formatFixed(seconds, 0));
 }
 
+// `fallback`: another run on the body's own facets follows a failure, so a surface that cannot
+// be parametrized ends this one at once.
 Attempt runGmsh(const std::filesystem::path& gmsh, const std::string& script,
                 const std::filesystem::path& runFolder, LogStore& log, std::stop_token stop,
-                std::size_t facets, double bound) {
+                std::size_t facets, double bound, bool fallback) {
     const std::filesystem::path meshFile = runFolder / "mesh.su2";
     // A mesh left by an earlier run must not pass for this one's.
     if (std::filesystem::exists(std::filesystem::symlink_status(meshFile)))
@@ -214,17 +222,19 @@ Attempt runGmsh(const std::filesystem::path& gmsh, const std::string& script,
     // Splitting a surface into parts that can be flattened takes fewer steps than it has
     // facets; more means gmsh splits the same few facets over and over.
     const std::int64_t partitionLimit = std::int64_t(facets) + 1000;
-    LineForwarder forwarder(log, LogStore::Level::su2,
-                            [watch, partitionLimit](const QString& line) {
-                                if (line.contains(u" partition with ") &&
-                                    watch->partitionSteps.fetch_add(1) + 1 > partitionLimit)
-                                    watch->trip(Halt::partitioning);
-                                {
-                                    std::lock_guard lock(watch->mutex);
-                                    watch->doing = line;
-                                }
-                                return line.startsWith(u"Error");
-                            });
+    LineForwarder forwarder(
+        log, LogStore::Level::su2, [watch, partitionLimit, fallback](const QString& line) {
+            if (line.contains(u" partition with ") &&
+                watch->partitionSteps.fetch_add(1) + 1 > partitionLimit)
+                watch->trip(Halt::partitioning);
+            if (fallback && line.startsWith(u"Error") && line.contains(noParametrization))
+                watch->trip(Halt::parametrization);
+            {
+                std::lock_guard lock(watch->mutex);
+                watch->doing = line;
+            }
+            return line.startsWith(u"Error");
+        });
 
     std::stop_callback relay(stop, [watch] { watch->halt.request_stop(); });
     std::jthread watchdog([watch, bound](std::stop_token own) {
@@ -253,14 +263,17 @@ Attempt runGmsh(const std::filesystem::path& gmsh, const std::string& script,
         if (doing.startsWith(u"Info : "))
             doing = doing.mid(7);
         QString detail;
-        if (why == Halt::partitioning)
+        if (why == Halt::parametrization)
+            detail = u"stopped: "_qs + QString::fromUtf16(noParametrization);
+        else if (why == Halt::partitioning)
             detail = u"stopped: it split the surface "_qs + QString::number(partitionLimit) +
                      u" times to parametrize "_qs + QString::number(facets) +
                      u" facets without end"_qs;
         else
             detail = u"stopped after "_qs + secondsText(bound) + u" s, the bound for "_qs +
                      QString::number(facets) + u" facets, while: "_qs + doing.left(200);
-        return {std::nullopt, GMSHError::meshNotProduced(-9, detail.toStdString())};
+        return {std::nullopt, GMSHError::meshNotProduced(-9, detail.toStdString()), 0,
+                why != Halt::timeBound};
     }
     watchdog.request_stop();
 
@@ -338,7 +351,15 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     const std::filesystem::path stl = runFolder / "input.stl";
     if (std::filesystem::exists(std::filesystem::symlink_status(stl)))
         std::filesystem::remove(stl); // throws filesystem_error on failure
-    solverMesh.writeBinarySTL(stl);
+    // A body of far finer facets than its finest cells goes to gmsh with fewer: gmsh spends
+    // minutes parametrizing a million facets, where a tenth of them holds the same shape to a
+    // tenth of the finest cell.
+    std::optional<TriangleMesh> fewer;
+    if (solverMesh.triangleCount() > simplifiedAbove)
+        fewer = SurfaceSimplification::simplified(solverMesh, simplifiedFacets,
+                                                  f.lcMin / simplificationPerCell);
+    const TriangleMesh& body = fewer ? *fewer : solverMesh;
+    body.writeBinarySTL(stl);
 
     WallLayers layers;
     std::string noLayers;
@@ -376,22 +397,33 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                       u"Near-wall layers off: "_qs + QString::fromStdString(noLayers) +
                           u"; the volume mesh starts at the wall"_qs,
                       Level::warn, stop);
+    if (fewer)
+        appendAndWait(
+            log,
+            u"Body simplified for meshing: "_qs +
+                LogStore::grouped(std::int64_t(solverMesh.triangleCount())) + u" \u2192 "_qs +
+                LogStore::grouped(std::int64_t(fewer->triangleCount())) + u" facets, within "_qs +
+                QString::number(double(f.lcMin / simplificationPerCell), 'g', 3) + u" m"_qs,
+            Level::info, stop);
     appendAndWait(log, u"gmsh \u00B7 external aero volume mesh"_qs, Level::info, stop);
 
-    const std::size_t facets = solverMesh.triangleCount();
+    const std::size_t facets = body.triangleCount();
     const auto started = std::chrono::steady_clock::now();
+    // On its own facets an open body would mesh, with the volume leaking into it.
+    const bool facetsRun = facetsText && body.openEdgeCount() == 0;
     // A run with layers can be followed by one without them, and that by one on the body's own
     // facets: each run but the last gets the shorter bound.
-    Attempt attempt =
-        runGmsh(*gmsh, "mesh.geo", runFolder, log, stop, facets,
-                timeBound_.value_or(timeBoundSeconds(facets, !facetsText && layers.count == 0)));
+    Attempt attempt = runGmsh(
+        *gmsh, "mesh.geo", runFolder, log, stop, facets,
+        timeBound_.value_or(timeBoundSeconds(facets, !facetsText && layers.count == 0)), facetsRun);
     std::optional<MeshQuality> quality;
     if (attempt.output)
         quality = measure(attempt.output->meshURL);
     // Layers that fail or fold over themselves get one more run without them, before the
     // body's own facets are tried. A layer that runs into another (in a hollow) leaves gmsh's
     // volume mesh failing with an error and a mesh of prisms alone.
-    if (layers.count > 0 &&
+    // A surface that cannot be remeshed fails the same way without them.
+    if (layers.count > 0 && !attempt.surfaceHopeless &&
         (!attempt.output || attempt.status != 0 || (quality && quality->foldedPrisms > 0))) {
         const QString why =
             !attempt.output ? QString::fromUtf8(attempt.error->what())
@@ -405,12 +437,11 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
         layers = {};
         writeAtomically(runFolder / "mesh.geo", fillTemplate(templateText, f));
         attempt = runGmsh(*gmsh, "mesh.geo", runFolder, log, stop, facets,
-                          timeBound_.value_or(timeBoundSeconds(facets, !facetsText)));
+                          timeBound_.value_or(timeBoundSeconds(facets, !facetsText)), facetsRun);
         quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
     }
     int attemptNumber = 1;
-    // On its own facets an open body would mesh, with the volume leaking into it.
-    if (!attempt.output && facetsText && solverMesh.openEdgeCount() == 0) {
+    if (!attempt.output && facetsRun) {
         appendAndWait(log,
                       u"Remeshing the body's surface failed: "_qs +
                           QString::fromUtf8(attempt.error->what()) +
@@ -424,7 +455,7 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           u"mesh starts at the wall"_qs,
                           Level::warn, stop);
         attempt = runGmsh(*gmsh, "mesh-facets.geo", runFolder, log, stop, facets,
-                          timeBound_.value_or(timeBoundSeconds(facets)));
+                          timeBound_.value_or(timeBoundSeconds(facets)), false);
         attemptNumber = 2;
         quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
     }

@@ -43,6 +43,11 @@ public:
         int attempt = 1;
     };
 
+    /// Bodies of more facets than this reach gmsh simplified to about `simplifiedFacets`, each
+    /// point within lcMin / `simplificationPerCell` of the body.
+    static constexpr std::size_t simplifiedAbove = 200'000;
+    static constexpr std::size_t simplifiedFacets = 100'000;
+    static constexpr float simplificationPerCell = 250;
     /// The flow the near-wall layers are sized for.
     struct FreeStream {
         double speed = 0;   ///< m/s

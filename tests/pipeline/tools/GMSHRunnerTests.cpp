@@ -3,6 +3,7 @@
 #include "TestBodies.h"
 #include "WorkerThread.h"
 #include "core/fields/Cancelled.h"
+#include "core/geometry/STLParser.h"
 #include "pipeline/GMSHError.h"
 #include "pipeline/GMSHRunner.h"
 #include "pipeline/ManagedProcess.h"
@@ -382,6 +383,52 @@ TEST_F(FakeGmsh, EndlessPartitioningIsStoppedLongBeforeTheBound) {
     for (const auto& [level, text] : lines())
         named = named || (level == Level::warn && text.contains(u"split the surface 1012 times"));
     EXPECT_TRUE(named);
+}
+
+// gmsh goes on for minutes after it finds a patch it cannot parametrize, and ends without a
+// mesh: the driver goes to the body's own facets at once, not to the same script without layers.
+TEST_F(FakeGmsh, ASurfaceThatCannotBeParametrizedGoesToTheFacetsAtOnce) {
+    withFacetsScript();
+    script("echo $1 >> runs.txt\nif [ \"$1\" = mesh.geo ]; then echo 'Error   : Wrong topology of "
+           "boundary mesh for parametrization'; trap '' TERM; while :; do sleep 0.1; done; fi\n" +
+           wholeMesh(640));
+    const auto started = std::chrono::steady_clock::now();
+    const auto output =
+        test::meshOnWorker(GMSHRunner(root.path(), 600.0, GMSHRunner::FreeStream{50, 1.225}),
+                           test::box({0, 0, 0}, {1, 1, 1}), folder.path(), log);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(output.attempt, 2);
+    EXPECT_EQ(test::readFile(folder / "runs.txt"), "mesh.geo\nmesh-facets.geo\n");
+    EXPECT_LT(seconds, 30.0);
+    bool named = false;
+    for (const auto& [level, text] : lines())
+        named = named || (level == Level::warn &&
+                          text.contains(u"stopped: Wrong topology of boundary mesh for "
+                                        u"parametrization). Meshing again on the body's own"_qs));
+    EXPECT_TRUE(named);
+}
+
+// gmsh took 11 minutes over a million-facet sphere, most of them parametrizing its facets: a
+// body of far finer facets than its cells reaches gmsh with fewer, still closed.
+TEST_F(FakeGmsh, AFinelyFacetedBodyReachesGmshSimplified) {
+    script(wholeMesh(640));
+    const TriangleMesh fine = test::sphere(1.0f, 500);
+    ASSERT_GT(fine.triangleCount(), GMSHRunner::simplifiedAbove);
+    test::meshOnWorker(GMSHRunner(root.path()), fine, folder.path(), log);
+    const std::string bytes = test::readFile(folder / "input.stl");
+    const TriangleMesh sent =
+        STLParser::parse(std::as_bytes(std::span(bytes.data(), bytes.size())));
+    EXPECT_LE(sent.triangleCount(), GMSHRunner::simplifiedFacets);
+    EXPECT_GT(sent.triangleCount(), GMSHRunner::simplifiedFacets / 2);
+    EXPECT_EQ(sent.openEdgeCount(), 0);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(sent.boundingMax()[axis] - sent.boundingMin()[axis], 2.0f, 1e-3f);
+    bool logged = false;
+    for (const auto& [level, text] : lines())
+        logged = logged || text.startsWith(u"Body simplified for meshing: "_qs +
+                                           LogStore::grouped(std::int64_t(fine.triangleCount())));
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(FakeGmsh, CancellingStopsTheRunWithoutASecondOne) {

@@ -1,0 +1,330 @@
+#include "core/geometry/SurfaceSimplification.h"
+
+#include <queue>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace brisvane::SurfaceSimplification {
+
+namespace {
+
+// The squared distance to a set of planes as a quadratic form: x·Ax + 2 b·x + c, A symmetric.
+struct Quadric {
+    double a00 = 0, a01 = 0, a02 = 0, a11 = 0, a12 = 0, a22 = 0;
+    Vec3d b{};
+    double c = 0;
+
+    static Quadric ofPlane(const Vec3d& n, double d) {
+        Quadric q;
+        q.a00 = n.x * n.x;
+        q.a01 = n.x * n.y;
+        q.a02 = n.x * n.z;
+        q.a11 = n.y * n.y;
+        q.a12 = n.y * n.z;
+        q.a22 = n.z * n.z;
+        q.b = n * d;
+        q.c = d * d;
+        return q;
+    }
+    Quadric& operator+=(const Quadric& o) {
+        a00 += o.a00;
+        a01 += o.a01;
+        a02 += o.a02;
+        a11 += o.a11;
+        a12 += o.a12;
+        a22 += o.a22;
+        b += o.b;
+        c += o.c;
+        return *this;
+    }
+    double at(const Vec3d& p) const {
+        const Vec3d ap{a00 * p.x + a01 * p.y + a02 * p.z, a01 * p.x + a11 * p.y + a12 * p.z,
+                       a02 * p.x + a12 * p.y + a22 * p.z};
+        return std::max(0.0, dot(p, ap) + 2 * dot(b, p) + c);
+    }
+    // The point of least value, when A is well enough conditioned to have one.
+    bool minimum(Vec3d& p) const {
+        const double c00 = a11 * a22 - a12 * a12;
+        const double c01 = a02 * a12 - a01 * a22;
+        const double c02 = a01 * a12 - a02 * a11;
+        const double det = a00 * c00 + a01 * c01 + a02 * c02;
+        const double scale = a00 + a11 + a22;
+        if (!(std::abs(det) > 1e-9 * scale * scale * scale))
+            return false;
+        const double c11 = a00 * a22 - a02 * a02;
+        const double c12 = a01 * a02 - a00 * a12;
+        const double c22 = a00 * a11 - a01 * a01;
+        p = Vec3d{c00 * b.x + c01 * b.y + c02 * b.z, c01 * b.x + c11 * b.y + c12 * b.z,
+                  c02 * b.x + c12 * b.y + c22 * b.z} *
+            (-1.0 / det);
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    }
+};
+
+// Small, so that the heap of a million facets' edges stays in cache as far as it can.
+struct Candidate {
+    double cost;
+    std::uint32_t a, b;
+    std::uint32_t stampA, stampB;
+    bool operator>(const Candidate& o) const { return cost > o.cost; }
+};
+
+// 1 for an equilateral triangle, towards 0 for a sliver or a needle.
+double shape(const Vec3d& p, const Vec3d& q, const Vec3d& r) {
+    const double area2 = length(cross(q - p, r - p));
+    const double sum = lengthSquared(q - p) + lengthSquared(r - q) + lengthSquared(p - r);
+    return sum > 0 ? 2 * std::sqrt(3.0) * area2 / sum : 0;
+}
+
+class Simplifier {
+public:
+    explicit Simplifier(const WeldedMesh& welded) {
+        points_.reserve(welded.positions.size());
+        for (const Vec3f& p : welded.positions)
+            points_.push_back({p.x, p.y, p.z});
+        quadrics_.resize(points_.size());
+        around_.resize(points_.size());
+        stamps_.assign(points_.size(), 0);
+        for (std::size_t i = 0; i + 2 < welded.indices.size(); i += 3) {
+            const std::array<std::uint32_t, 3> t{welded.indices[i], welded.indices[i + 1],
+                                                 welded.indices[i + 2]};
+            const auto id = std::uint32_t(triangles_.size());
+            triangles_.push_back(t);
+            alive_.push_back(true);
+            const Vec3d n = cross(points_[t[1]] - points_[t[0]], points_[t[2]] - points_[t[0]]);
+            const double area = length(n);
+            if (area > 0) {
+                const Vec3d unit = n / area;
+                const Quadric q = Quadric::ofPlane(unit, -dot(unit, points_[t[0]]));
+                for (std::uint32_t v : t)
+                    quadrics_[v] += q;
+            }
+            for (std::uint32_t v : t)
+                around_[v].push_back(id);
+        }
+        live_ = triangles_.size();
+    }
+
+    void run(std::size_t target, double tolerance) {
+        const double limit = tolerance * tolerance;
+        std::vector<Candidate> edges;
+        edges.reserve(triangles_.size() * 3 / 2 + 1);
+        for (const auto& t : triangles_)
+            for (int k = 0; k < 3; ++k)
+                if (t[k] < t[(k + 1) % 3]) {
+                    Vec3d at;
+                    edges.push_back(
+                        {collapseCost(t[k], t[(k + 1) % 3], at), t[k], t[(k + 1) % 3], 0, 0});
+                }
+        heap_ = decltype(heap_)(std::greater<>(), std::move(edges));
+        // Four facets are the fewest a closed surface has.
+        while (live_ > std::max<std::size_t>(target, 4) && !heap_.empty()) {
+            const Candidate c = heap_.top();
+            heap_.pop();
+            if (c.cost > limit)
+                break;
+            if (stamps_[c.a] != c.stampA || stamps_[c.b] != c.stampB || around_[c.a].empty() ||
+                around_[c.b].empty())
+                continue;
+            Vec3d at;
+            collapseCost(c.a, c.b, at);
+            if (!collapsible(c.a, c.b, at))
+                continue;
+            collapse(c.a, c.b, at);
+        }
+    }
+
+    // Every edge on exactly two facets.
+    bool closedManifold() const {
+        std::vector<std::uint64_t> edges;
+        edges.reserve(3 * live_);
+        for (std::size_t i = 0; i < triangles_.size(); ++i) {
+            if (!alive_[i])
+                continue;
+            const auto& t = triangles_[i];
+            for (int k = 0; k < 3; ++k) {
+                const std::uint64_t u = std::min(t[k], t[(k + 1) % 3]);
+                const std::uint64_t v = std::max(t[k], t[(k + 1) % 3]);
+                if (u == v)
+                    return false;
+                edges.push_back(u << 32 | v);
+            }
+        }
+        std::sort(edges.begin(), edges.end());
+        for (std::size_t i = 0; i < edges.size(); i += 2)
+            if (i + 1 >= edges.size() || edges[i] != edges[i + 1] ||
+                (i + 2 < edges.size() && edges[i + 2] == edges[i]))
+                return false;
+        return true;
+    }
+
+    TriangleMesh mesh() const {
+        std::vector<Vec3f> positions;
+        std::vector<Vec3f> normals;
+        positions.reserve(3 * live_);
+        normals.reserve(3 * live_);
+        for (std::size_t i = 0; i < triangles_.size(); ++i) {
+            if (!alive_[i])
+                continue;
+            const auto& t = triangles_[i];
+            const Vec3d n = normalizedOrZero(
+                cross(points_[t[1]] - points_[t[0]], points_[t[2]] - points_[t[0]]));
+            for (std::uint32_t v : t) {
+                positions.push_back(
+                    {float(points_[v].x), float(points_[v].y), float(points_[v].z)});
+                normals.push_back({float(n.x), float(n.y), float(n.z)});
+            }
+        }
+        return TriangleMesh(std::move(positions), std::move(normals));
+    }
+
+private:
+    void push(std::uint32_t a, std::uint32_t b) {
+        Vec3d at;
+        heap_.push({collapseCost(a, b, at), a, b, stamps_[a], stamps_[b]});
+    }
+
+    // The least squared distance that collapsing a and b moves the surface, and where to.
+    double collapseCost(std::uint32_t a, std::uint32_t b, Vec3d& best) const {
+        Quadric q = quadrics_[a];
+        q += quadrics_[b];
+        const Vec3d mid = (points_[a] + points_[b]) * 0.5;
+        best = mid;
+        double least = q.at(mid);
+        for (const Vec3d& p : {points_[a], points_[b]}) {
+            const double e = q.at(p);
+            if (e < least) {
+                least = e;
+                best = p;
+            }
+        }
+        // The optimum of a nearly flat neighbourhood can lie far away: only near the edge.
+        Vec3d optimum;
+        if (q.minimum(optimum) &&
+            lengthSquared(optimum - mid) <= lengthSquared(points_[a] - points_[b])) {
+            const double e = q.at(optimum);
+            if (e < least) {
+                least = e;
+                best = optimum;
+            }
+        }
+        return least;
+    }
+
+    bool collapsible(std::uint32_t a, std::uint32_t b, const Vec3d& at) {
+        // The edge's two facets, and their two far corners as the only neighbours a and b
+        // share: otherwise the collapse would pinch the surface or fold facets onto each other.
+        std::vector<std::uint32_t>& ring = scratch_;
+        ring.clear();
+        int onEdge = 0;
+        for (std::uint32_t t : around_[a]) {
+            const auto& v = triangles_[t];
+            onEdge += v[0] == b || v[1] == b || v[2] == b;
+            for (std::uint32_t w : v)
+                if (w != a && w != b)
+                    ring.push_back(w);
+        }
+        if (onEdge != 2)
+            return false;
+        std::sort(ring.begin(), ring.end());
+        ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+        std::vector<std::uint32_t>& common = scratch2_;
+        common.clear();
+        for (std::uint32_t t : around_[b])
+            for (std::uint32_t w : triangles_[t])
+                if (w != b && w != a && std::binary_search(ring.begin(), ring.end(), w))
+                    common.push_back(w);
+        std::sort(common.begin(), common.end());
+        common.erase(std::unique(common.begin(), common.end()), common.end());
+        if (common.size() != 2)
+            return false;
+        for (std::uint32_t end : {a, b})
+            for (std::uint32_t t : around_[end]) {
+                const auto& v = triangles_[t];
+                if ((v[0] == a || v[1] == a || v[2] == a) && (v[0] == b || v[1] == b || v[2] == b))
+                    continue;
+                std::array<Vec3d, 3> before{points_[v[0]], points_[v[1]], points_[v[2]]};
+                std::array<Vec3d, 3> after = before;
+                for (int k = 0; k < 3; ++k)
+                    if (v[k] == end)
+                        after[k] = at;
+                const Vec3d n0 = cross(before[1] - before[0], before[2] - before[0]);
+                const Vec3d n1 = cross(after[1] - after[0], after[2] - after[0]);
+                const double l0 = length(n0);
+                const double l1 = length(n1);
+                if (!(l1 > 0) || dot(n0, n1) < 0.5 * l0 * l1)
+                    return false;
+                const double q1 = shape(after[0], after[1], after[2]);
+                if (q1 < 0.1 && q1 < shape(before[0], before[1], before[2]))
+                    return false;
+            }
+        return true;
+    }
+
+    void collapse(std::uint32_t a, std::uint32_t b, const Vec3d& at) {
+        points_[a] = at;
+        quadrics_[a] += quadrics_[b];
+        for (std::uint32_t t : around_[b]) {
+            auto& v = triangles_[t];
+            if (v[0] == a || v[1] == a || v[2] == a) {
+                alive_[t] = false;
+                --live_;
+                for (std::uint32_t w : v)
+                    if (w != b) {
+                        auto& list = around_[w];
+                        list.erase(std::remove(list.begin(), list.end(), t), list.end());
+                    }
+                continue;
+            }
+            for (std::uint32_t& w : v)
+                if (w == b)
+                    w = a;
+            around_[a].push_back(t);
+        }
+        around_[b].clear();
+        around_[b].shrink_to_fit();
+        ++stamps_[a];
+        ++stamps_[b];
+        std::vector<std::uint32_t> neighbours;
+        for (std::uint32_t t : around_[a])
+            for (std::uint32_t w : triangles_[t])
+                if (w != a)
+                    neighbours.push_back(w);
+        std::sort(neighbours.begin(), neighbours.end());
+        neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
+        for (std::uint32_t w : neighbours)
+            push(a, w);
+    }
+
+    std::vector<Vec3d> points_;
+    std::vector<Quadric> quadrics_;
+    std::vector<std::array<std::uint32_t, 3>> triangles_;
+    std::vector<char> alive_;
+    std::vector<std::vector<std::uint32_t>> around_;
+    std::vector<std::uint32_t> stamps_;
+    std::vector<std::uint32_t> scratch_;
+    std::vector<std::uint32_t> scratch2_;
+    std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> heap_;
+    std::size_t live_ = 0;
+};
+
+} // namespace
+
+TriangleMesh simplified(const TriangleMesh& mesh, std::size_t targetFacets, float tolerance) {
+    if (mesh.triangleCount() <= targetFacets)
+        return mesh;
+    // Corners welded only where they are the same point: a sharp edge's two sides come within
+    // any tolerance of each other near the edge and must stay apart.
+    Simplifier simplifier(mesh.welded(0.0f));
+    // The collapses keep a closed surface closed, and are no help to any other.
+    if (!simplifier.closedManifold())
+        return mesh;
+    simplifier.run(targetFacets, double(tolerance));
+    return simplifier.closedManifold() ? simplifier.mesh() : mesh;
+}
+
+} // namespace brisvane::SurfaceSimplification
