@@ -130,6 +130,10 @@ awk '/^#/ { for (i = 2; i <= NF; i++) if ($i == "Cd") column = i - 1; next } { p
 capped=$(($(wc -l < drag.txt) >= iterations))
 echo "simpleFoam $processes process(es): $(settling rows.txt drag.txt "$window" "$capped");" \
     "whole run $(echo "$start $end" | awk '{printf "%.1f", $2 - $1}') s"
+cells=$(awk '/^ *cells:/ {print $2; exit}' checkMesh.log 2> /dev/null || true)
+[ -n "$cells" ] && awk -v cells="$cells" -v rows="$(wc -l < drag.txt)" \
+    -v s="$(echo "$start $end" | awk '{print $2 - $1}')" \
+    'BEGIN { printf "  %.2f us per cell and iteration (%d cells)\n", 1e6 * s / (cells * rows), cells }'
 # The last iteration's drag split and its first pressure solve's initial residual.
 awk '/^ *Cd *:/ { parts = $0 } /^Time =/ { first = 1 } /Solving for p,/ && first { p = $8; first = 0 }
     END { sub(/^[^(]*/, "", parts); gsub(/[ \t]+/, " ", parts); sub(/,$/, "", p)

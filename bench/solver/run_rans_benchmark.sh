@@ -3,17 +3,21 @@
 # OpenFOAM's simpleFoam (run_openfoam_rans.sh) with Spalart-Allmaras on the same gmsh sphere at
 # Re 1 million, free-stream nu_tilde 3 nu, by default on sphere_layers.geo (a prism layer with
 # y+ about 1, which a model without wall function needs; the plain tetrahedral sphere.geo can
-# be added). Ours runs once per setting and thread count; by default with the smooth
-# VAN_ALBADA_EDGE limiter and the CFL number held to 50, the setting whose drag settles, and
-# with the templates' settings (no limiter, CFL up to 1000), whose iterations cycle in the wall
-# layer. Every run goes to the same iteration cap. For each run drag_settling.sh prints the
+# be added). Ours runs once per setting and thread count; by default with the 3-D template's
+# numerics (the smooth VAN_ALBADA_EDGE limiter on face values from equally weighted gradients,
+# CFL up to 1000), and with the limiter held to CFL 50 on the weighted gradients, which stalls
+# three orders up in the wall layer. Every run goes to the same iteration cap (ours stops earlier
+# once its pressure residual reaches 1e-13). Each run also prints its cost per point (cell for
+# OpenFOAM) and iteration, and ours its peak resident memory per mesh point. For each run
+# drag_settling.sh prints the
 # issue's figure (wall time from launch to the iteration from which the drag stays within
 # 0.1 % of its final value) and, as both codes' drag may cycle rather than settle, the same for
 # its running mean over `window` iterations with the cycle's size. The load average is printed
 # around each run.
 #   bench/solver/run_rans_benchmark.sh [build folder] [cap] [counts] [meshes] [window] [settings]
-#   (defaults: build/release, 1500, "1 8", sphere_layers, 200, "VAN_ALBADA_EDGE:50 NONE:1000";
-#   counts are the threads and processes to run, settings our limiter:largest CFL pairs)
+#   (defaults: build/release, 1500, "1 8", sphere_layers, 200,
+#   "LEAST_SQUARES:1000 WEIGHTED_LEAST_SQUARES:50"; counts are the threads and processes to run,
+#   settings our NUM_METHOD_GRAD_RECON:largest CFL pairs)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build/release}" && pwd)"
@@ -21,7 +25,7 @@ cap="${2:-1500}"
 counts="${3:-1 8}"
 meshes="${4:-sphere_layers}"
 window="${5:-200}"
-settings="${6:-VAN_ALBADA_EDGE:50 NONE:1000}"
+settings="${6:-LEAST_SQUARES:1000 WEIGHTED_LEAST_SQUARES:50}"
 solver="$build/root/libexec/brisvane/SU2_CFD"
 gmsh="$build/root/libexec/brisvane/gmsh"
 work="$(mktemp -d /tmp/brisvane-rans-bench-XXXXXX)"
@@ -31,7 +35,7 @@ source "$here/drag_settling.sh"
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
-config() { # limiter, largest CFL number
+config() { # reconstruction gradients, largest CFL number
   cat <<CFG
 SOLVER= INC_RANS
 KIND_TURB_MODEL= SA
@@ -47,18 +51,19 @@ MARKER_HEATFLUX= ( body, 0.0 )
 MARKER_FAR= ( farfield )
 CONV_FIELD= RMS_PRESSURE
 CONV_RESIDUAL_MINVAL= -13
-SLOPE_LIMITER_FLOW= $1
-CFL_ADAPT_PARAM= ( 0.5, 1.2, 1.0, $2 )
+SLOPE_LIMITER_FLOW= VAN_ALBADA_EDGE
+NUM_METHOD_GRAD_RECON= $1
+CFL_ADAPT_PARAM= ( 0.5, 1.5, 1.0, $2 )
 CFG
 }
 
-ours() { # mesh folder, threads, limiter, largest CFL number
+ours() { # mesh folder, threads, reconstruction gradients, largest CFL number
   local run="$1/ours-$2-$3-$4" start end pid status=0 capped=0
   mkdir -p "$run" && cd "$run"
   ln -sf ../mesh.su2 mesh.su2
   config "$3" "$4" > run.cfg
   start=$EPOCHREALTIME
-  OMP_NUM_THREADS=$2 "$solver" run.cfg > run.log 2>&1 &
+  OMP_NUM_THREADS=$2 /usr/bin/time -f "%M" -o rss.txt "$solver" run.cfg > run.log 2>&1 &
   pid=$!
   watch_rows "$pid" "$start" history.csv > rows.txt
   wait "$pid" || status=$?
@@ -68,6 +73,11 @@ ours() { # mesh folder, threads, limiter, largest CFL number
   awk -F, 'NR > 1 { print $7 }' history.csv > drag.txt
   echo "ours $2 thread(s), $3, CFL up to $4: $(settling rows.txt drag.txt "$window" "$capped");" \
       "whole run $(echo "$start $end" | awk '{printf "%.1f", $2 - $1}') s"
+  # Cost: the whole run over points and iterations (start-up included); peak memory per point.
+  awk -v points="$(awk '/^NPOIN=/ {print $2}' mesh.su2)" -v rows="$(wc -l < drag.txt)" \
+      -v s="$(echo "$start $end" | awk '{print $2 - $1}')" -v rss="$(tail -n 1 rss.txt)" \
+      'BEGIN { printf "  %.2f us per point and iteration, peak memory %.2f KiB per point\n",
+               1e6 * s / (points * rows), rss / points }'
   awk -F, 'NR > 1 && (NR - 2) % 250 == 0 {
     printf "  iteration %d: rms[P] %.2f rms[U] %.2f rms[nu] %.2f CD %.5f CL %.4f\n",
            $1, $2, $3, $6, $7, $8 }' history.csv

@@ -28,6 +28,9 @@ struct ConvergenceSettings {
 struct NumericsSettings {
     bool muscl = true;
     SlopeLimiter limiter = SlopeLimiter::None;
+    /// The gradients that extrapolate face values (NUM_METHOD_GRAD_RECON); the viscous fluxes
+    /// and the turbulence models keep NUM_METHOD_GRAD's.
+    bool uniformReconstructionWeights = false;
     double venkatakrishnanCoefficient = 0.05;
     double cflInitial = 10.0;
     double cflMin = 1.0;

@@ -20,6 +20,7 @@ IncompressibleOptions incompressibleOptions(const RunSettings& s) {
     o.fluid.betaSquared = s.numerics.betaFactor * o.freeStreamVelocity.squaredNorm();
     o.muscl = s.numerics.muscl;
     o.limiter = s.numerics.limiter;
+    o.uniformReconstructionWeights = s.numerics.uniformReconstructionWeights;
     o.limiterCoefficient = s.numerics.venkatakrishnanCoefficient;
     o.linearIterations = s.numerics.linearIterations;
     o.linearTolerance = s.numerics.linearTolerance;
@@ -40,6 +41,9 @@ IncompressibleFlow::IncompressibleFlow(const DualGrid& grid, std::vector<Boundar
     , jacobian_(grid.rowStart, grid.columns)
     , preconditioner_(jacobian_, &grid.threadParts, &grid.transposeEntry) {
     freeStream_ << 0.0, options_.freeStreamVelocity;
+    if (options_.muscl && options_.uniformReconstructionWeights)
+        reconstruction_ =
+            std::make_unique<LeastSquaresGradients>(grid_, GradientWeighting::Uniform);
     for (std::size_t p = 0; p < grid_.patches.size(); ++p)
         if (patchKinds_[p] == BoundaryKind::NoSlipWall)
             for (auto i : grid_.patches[p].points)
@@ -77,11 +81,21 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
     update_ = FlowJacobian::Vector();
     residual_.resize(grid_.pointCount());
     updateGradients();
+    // The face values' slopes. At the top of a stack of wall layers, weights 1/|d|² take a
+    // point's gradient from the short edge below it alone, and extrapolating that steep
+    // near-wall change across the large cells above held the residuals of layered meshes
+    // some three orders above convergence.
+    if (reconstruction_) {
+        reconstructionGradients_.resize(grid_.pointCount());
+        reconstruction_->compute(grid_, state_, reconstructionGradients_);
+    }
+    const std::vector<StateGradient>& slopes =
+        reconstruction_ ? reconstructionGradients_ : gradients_;
     const bool limited = options_.muscl && options_.limiter == SlopeLimiter::Venkatakrishnan;
     if (limited) {
         timer.next("flow.limiter");
         limiters_.resize(grid_.pointCount());
-        venkatakrishnanLimiter(grid_, state_, gradients_, options_.limiterCoefficient, limiters_);
+        venkatakrishnanLimiter(grid_, state_, slopes, options_.limiterCoefficient, limiters_);
     }
     // The edge arrays live only while the residual is formed: the linear solve that follows
     // needs their memory for its Krylov basis.
@@ -109,14 +123,14 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
         State left = state_[i], right = state_[j];
         if (options_.muscl) {
             const Eigen::Vector3d d = xj - xi;
-            State di = 0.5 * gradients_[i] * d, dj = 0.5 * gradients_[j] * d;
+            State di = 0.5 * slopes[i] * d, dj = 0.5 * slopes[j] * d;
             const State jump = right - left;
             if (edgeLimited) {
                 // Smooth, and it keeps the face value within about a tenth of the edge's jump
                 // beyond either end, so the hard bound below is not needed: its switching held
                 // the airfoil's residuals some 5 orders down.
-                left += vanAlbadaHalfIncrement(gradients_[i] * d, jump, epsilon2);
-                right -= vanAlbadaHalfIncrement(gradients_[j] * d, jump, epsilon2);
+                left += vanAlbadaHalfIncrement(slopes[i] * d, jump, epsilon2);
+                right -= vanAlbadaHalfIncrement(slopes[j] * d, jump, epsilon2);
             } else {
                 if (limited) {
                     di = di.cwiseProduct(limiters_[i]);
@@ -189,6 +203,7 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
     }
 
     edgeFlux_ = std::vector<State>();
+    reconstructionGradients_ = std::vector<StateGradient>();
     edgeRadius_ = Eigen::VectorXd();
 
     timer.next("flow.boundary");

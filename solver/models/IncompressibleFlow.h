@@ -20,6 +20,8 @@ struct IncompressibleOptions {
     Eigen::Vector3d freeStreamVelocity = Eigen::Vector3d::Zero();
     bool muscl = true;
     SlopeLimiter limiter = SlopeLimiter::None;
+    /// Face values extrapolated with equally weighted least-squares gradients of their own.
+    bool uniformReconstructionWeights = false;
     double limiterCoefficient = 0.05;
     int linearIterations = 20;
     double linearTolerance = 0.05;
@@ -111,10 +113,12 @@ private:
     IncompressibleOptions options_;
     State freeStream_;
     LeastSquaresGradients leastSquares_;
+    std::unique_ptr<LeastSquaresGradients> reconstruction_; // null: the gradients above
 
     std::vector<State> state_;
     std::vector<State> residual_;
     std::vector<StateGradient> gradients_;
+    std::vector<StateGradient> reconstructionGradients_;
     std::vector<State> limiters_;
     std::vector<State> edgeFlux_;
     Eigen::VectorXd edgeRadius_; // not zeroed when sized, unlike a std::vector

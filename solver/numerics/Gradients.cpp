@@ -7,8 +7,9 @@
 
 namespace brisvane::solver {
 
-LeastSquaresGradients::LeastSquaresGradients(const DualGrid& grid)
-    : inverse_(grid.pointCount()) {
+LeastSquaresGradients::LeastSquaresGradients(const DualGrid& grid, GradientWeighting weighting)
+    : weighting_(weighting)
+    , inverse_(grid.pointCount()) {
     const auto n = static_cast<std::ptrdiff_t>(grid.pointCount());
     bool singular = false;
 #pragma omp parallel for schedule(static) reduction(|| : singular)
@@ -21,7 +22,7 @@ LeastSquaresGradients::LeastSquaresGradients(const DualGrid& grid)
             if (j == static_cast<std::uint32_t>(i))
                 continue;
             const Eigen::Vector3d d = toEigen(grid.coordinates[j]) - xi;
-            m += d * d.transpose() / d.squaredNorm();
+            m += weight(d) * d * d.transpose();
         }
         Eigen::Matrix3d inv = Eigen::Matrix3d::Zero();
         if (grid.dimensions == 2) {
@@ -59,7 +60,7 @@ void LeastSquaresGradients::compute(const DualGrid& grid, const std::vector<Stat
             if (j == i)
                 continue;
             const Eigen::Vector3d d = toEigen(grid.coordinates[j]) - xi;
-            b += (values[j] - values[i]) * (d / d.squaredNorm()).transpose();
+            b += (values[j] - values[i]) * (weight(d) * d).transpose();
         }
         gradients[i] = b * inverse_[i]; // inverse is symmetric
     }

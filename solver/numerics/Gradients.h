@@ -7,16 +7,34 @@
 
 namespace brisvane::solver {
 
-/// Weighted least-squares gradients (weights 1/|d|²), exact for linear fields on any mesh,
-/// boundaries included. The normal-equation inverses depend on the grid only and are kept.
+/// How the neighbours' differences count in a least-squares gradient.
+enum class GradientWeighting {
+    /// Weights 1/|d|²: every neighbour counts by direction alone, the nearest as much as the
+    /// farthest. Across thin wall layers this takes the steep wall-normal change from the
+    /// layer's short edges, as the viscous fluxes need.
+    InverseDistanceSquared,
+    /// Equal weights: the long edges, which span the cells a face value is extrapolated over,
+    /// count most.
+    Uniform,
+};
+
+/// Least-squares gradients, exact for linear fields on any mesh, boundaries included. The
+/// normal-equation inverses depend on the grid only and are kept.
 class LeastSquaresGradients {
 public:
-    explicit LeastSquaresGradients(const DualGrid& grid);
+    explicit LeastSquaresGradients(
+        const DualGrid& grid,
+        GradientWeighting weighting = GradientWeighting::InverseDistanceSquared);
 
     void compute(const DualGrid& grid, const std::vector<State>& values,
                  std::vector<StateGradient>& gradients) const;
 
 private:
+    double weight(const Eigen::Vector3d& d) const {
+        return weighting_ == GradientWeighting::Uniform ? 1.0 : 1.0 / d.squaredNorm();
+    }
+
+    GradientWeighting weighting_;
     std::vector<Eigen::Matrix3d> inverse_;
 };
 
