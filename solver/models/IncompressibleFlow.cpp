@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace brisvane::solver {
 
@@ -146,9 +147,19 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
                 if (const Vec3d* offset =
                         boundaryFaceOffset(grid_, static_cast<std::uint32_t>(e))) {
                     const Eigen::Vector3d x = toEigen(*offset);
-                    left.tail<3>() = wallFaceVelocity(grid_, state_, gradients_[i], i, x);
-                    right.tail<3>() = wallFaceVelocity(grid_, state_, gradients_[j], j, x);
+                    WallLayerReach reachI, reachJ;
+                    const bool law = wallLayerReach(i, reachI) && wallLayerReach(j, reachJ);
+                    left.tail<3>() = wallFaceVelocity(grid_, state_, gradients_[i], i, x,
+                                                      law ? &reachI : nullptr);
+                    right.tail<3>() = wallFaceVelocity(grid_, state_, gradients_[j], j, x,
+                                                       law ? &reachJ : nullptr);
                 }
+        }
+        if (isWall_[i] != isWall_[j]) {
+            const Eigen::Vector3d shift =
+                wallLayerFaceShift(isWall_[i] ? i : j, isWall_[i] ? j : i);
+            left.tail<3>() += shift;
+            right.tail<3>() += shift;
         }
         const UpwindFlux convective = upwindFlux(left, right, n, fluid, jacobian);
         const double mu = edgeViscosity(i, j);
@@ -239,6 +250,94 @@ double IncompressibleFlow::edgeViscosity(std::size_t i, std::size_t j) const {
     const double speed = (u - u.dot(normal) * normal).norm();
     return std::min(
         mean, wallLayerViscosity(speed, (*wallDistance_)[off], fluid.viscosity, fluid.density));
+}
+
+void IncompressibleFlow::setWallLayer(const std::vector<double>* wallDistance) {
+    wallDistance_ = wallDistance;
+    wallReach_ = WallPointVectors();
+    if (!wallDistance_)
+        return;
+    // Each wall point's reach: its inward normal times the mean wall distance of its neighbours
+    // off the wall, the height whose velocity its gradient's wall-normal slope stands for; zero
+    // where the wall folds.
+    wallReach_ = WallPointVectors(isWall_);
+    // Where the wall folds (a sharp trailing edge, a wing tip's corner) a point has no one
+    // normal and no one wall layer: there its faces keep the linear profile. A point whose
+    // normal lies more than 40 degrees off one of its wall faces' counts as folded.
+    WallPointVectors fold(isWall_);
+    for (std::size_t s = 0; s < fold.size(); ++s)
+        fold[s].x() = 1.0;
+    for (std::size_t p = 0; p < grid_.patches.size(); ++p) {
+        if (patchKinds_[p] != BoundaryKind::NoSlipWall)
+            continue;
+        const auto& faces = grid_.patches[p].faces;
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            const auto* nodes = faces.nodes.data() + faces.offsets[f];
+            const auto k = faces.offsets[f + 1] - faces.offsets[f];
+            Eigen::Vector3d area = Eigen::Vector3d::Zero();
+            if (k == 2) {
+                const Eigen::Vector3d t =
+                    toEigen(grid_.coordinates[nodes[1]]) - toEigen(grid_.coordinates[nodes[0]]);
+                area = Eigen::Vector3d(t.y(), -t.x(), 0.0);
+            } else {
+                for (std::uint32_t a = 0; a < k; ++a)
+                    area += toEigen(grid_.coordinates[nodes[a]])
+                                .cross(toEigen(grid_.coordinates[nodes[(a + 1) % k]]));
+            }
+            if (!(area.norm() > 0.0))
+                continue;
+            for (std::uint32_t a = 0; a < k; ++a) {
+                double& flat = fold.atWallPoint(nodes[a]).x();
+                flat = std::min(flat, std::fabs(area.normalized().dot(wallNormal_.at(nodes[a]))));
+            }
+        }
+    }
+    const double folded = std::cos(40.0 * std::numbers::pi / 180.0);
+    for (std::size_t s = 0; s < wallReach_.size(); ++s) {
+        const auto i = wallReach_.point(s);
+        if (fold[s].x() < folded)
+            continue;
+        double sum = 0.0;
+        int count = 0;
+        for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k)
+            if (!isWall_[grid_.columns[k]]) {
+                sum += (*wallDistance_)[grid_.columns[k]];
+                ++count;
+            }
+        if (count > 0)
+            wallReach_[s] = -(sum / count) * wallNormal_[s];
+    }
+}
+
+bool IncompressibleFlow::wallLayerReach(std::size_t wall, WallLayerReach& reach) const {
+    if (wallReach_.size() == 0)
+        return false;
+    const Eigen::Vector3d r = wallReach_.at(wall);
+    reach.distance = r.norm();
+    if (!(reach.distance > 0.0))
+        return false;
+    reach.normal = r / reach.distance;
+    reach.kinematicViscosity = options_.fluid.viscosity / options_.fluid.density;
+    return true;
+}
+
+Eigen::Vector3d IncompressibleFlow::wallLayerFaceShift(std::size_t wall, std::size_t off) const {
+    // The face between a wall point and a point off the wall lies halfway up: a linear
+    // profile puts half the off-wall point's velocity there, the law of the wall nearly all of
+    // it once that point lies in the log layer. Both sides' reconstructions move by the
+    // difference, so the mass and momentum that pass beside the wall within the first cell
+    // cross the face, as they do in the flow, and are not lost to the wall point's volume.
+    WallLayerReach reach;
+    if (!wallLayerReach(wall, reach))
+        return Eigen::Vector3d::Zero();
+    const double height = (*wallDistance_)[off];
+    const Eigen::Vector3d u = state_[off].tail<3>();
+    const Eigen::Vector3d along = u - u.dot(reach.normal) * reach.normal;
+    if (!(height > 0.0))
+        return Eigen::Vector3d::Zero();
+    const double ratio =
+        wallLayerSpeedRatio(along.norm(), height, 0.5 * height, reach.kinematicViscosity);
+    return (ratio - 0.5) * along;
 }
 
 void IncompressibleFlow::computeWallShear() {

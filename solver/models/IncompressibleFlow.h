@@ -8,6 +8,7 @@
 #include "solver/models/WallPointVectors.h"
 #include "solver/numerics/FlowState.h"
 #include "solver/numerics/Gradients.h"
+#include "solver/numerics/WallFaceReconstruction.h"
 
 #include <memory>
 #include <vector>
@@ -87,7 +88,9 @@ public:
     /// a point off the wall then carries no more than the law of the wall's shear (see
     /// wallLayerViscosity), so that wall cells coarser than the viscous sublayer do not take
     /// the shear of the mean of their ends' eddy viscosities. The vector must outlive its use.
-    void setWallLayer(const std::vector<double>* wallDistance) { wallDistance_ = wallDistance; }
+    /// The faces of wall points' volumes then also take the law of the wall's velocity profile
+    /// (see wallLayerFaceShift).
+    void setWallLayer(const std::vector<double>* wallDistance);
     /// The viscous part of wallForces: the shear the wall takes, for skin friction and y+.
     const WallPointVectors& wallShear() const { return wallShear_; }
     /// Factors that lengthen each point's local time step (see timeStepScale), each taken
@@ -105,6 +108,8 @@ private:
     void addBoundaryFluxes(bool jacobian);
     void applyWallConditions(bool jacobian);
     double edgeViscosity(std::size_t i, std::size_t j) const;
+    bool wallLayerReach(std::size_t wall, WallLayerReach& reach) const;
+    Eigen::Vector3d wallLayerFaceShift(std::size_t wall, std::size_t off) const;
     void computeWallShear();
     State rms() const;
 
@@ -132,6 +137,7 @@ private:
     WallPointVectors wallPressure_;
     WallPointVectors wallShear_;
     WallPointVectors wallNormal_; // unit, out of the flow
+    WallPointVectors wallReach_;  // turbulent runs: see setWallLayer
     State lastRms_ = State::Zero();
 
     FlowJacobian jacobian_;

@@ -18,6 +18,20 @@ double spaldingYPlus(double uPlus, double& slope) {
     return uPlus + e * (std::exp(k) - 1.0 - k - 0.5 * k * k - k * k * k / 6.0);
 }
 
+// Spalding's u+ of a given y+: Newton from above in the sublayer (u+ <= y+ everywhere) and
+// from the log law beyond.
+double spaldingUPlus(double yPlus) {
+    double uPlus = std::min(yPlus, std::log(1.0 + yPlus) / kappa + offset);
+    for (int k = 0; k < 50; ++k) {
+        double slope = 0.0;
+        const double step = (spaldingYPlus(uPlus, slope) - yPlus) / slope;
+        uPlus = std::max(0.5 * uPlus, uPlus - step);
+        if (std::fabs(step) < 1e-12 * uPlus)
+            break;
+    }
+    return uPlus;
+}
+
 } // namespace
 
 double spaldingFrictionVelocity(double speed, double distance, double kinematicViscosity) {
@@ -44,6 +58,18 @@ double wallLayerViscosity(double speed, double distance, double viscosity, doubl
     if (!(uTau > 0.0))
         return viscosity;
     return std::max(viscosity, density * uTau * uTau * distance / speed);
+}
+
+double wallLayerSpeedRatio(double referenceSpeed, double referenceDistance, double distance,
+                           double kinematicViscosity) {
+    if (!(referenceDistance > 0.0) || !(distance > 0.0))
+        return 0.0;
+    const double linear = distance / referenceDistance;
+    const double uTau =
+        spaldingFrictionVelocity(referenceSpeed, referenceDistance, kinematicViscosity);
+    if (!(uTau > 0.0))
+        return linear;
+    return spaldingUPlus(distance * uTau / kinematicViscosity) * uTau / referenceSpeed;
 }
 
 } // namespace brisvane::solver

@@ -14,4 +14,11 @@ double spaldingFrictionVelocity(double speed, double distance, double kinematicV
 /// two points varies too much for the mean of its two ends to stand for it.
 double wallLayerViscosity(double speed, double distance, double viscosity, double density);
 
+/// The speed at `distance` from the wall as a fraction of the speed of a point at
+/// `referenceDistance` moving at `referenceSpeed` along it, in the same wall layer by Spalding's
+/// law: distance / referenceDistance in the viscous sublayer, nearer one in the log layer, where
+/// most of the velocity is reached within a small fraction of the first point's distance.
+double wallLayerSpeedRatio(double referenceSpeed, double referenceDistance, double distance,
+                           double kinematicViscosity);
+
 } // namespace brisvane::solver

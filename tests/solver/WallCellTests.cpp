@@ -17,6 +17,7 @@ struct CylinderCase {
     bool muscl = false;
     SlopeLimiter limiter = SlopeLimiter::None;
     int steps = 400;
+    bool wallLayer = false; // the faces of wall points' volumes take the law of the wall
 };
 
 struct CylinderResult {
@@ -42,6 +43,11 @@ CylinderResult runCylinder(const CylinderCase& c) {
         if (g.patches[p].name == "cylinder")
             kinds[p] = BoundaryKind::NoSlipWall;
     IncompressibleFlow flow(g, kinds, o);
+    std::vector<double> wallDistance(g.pointCount());
+    for (std::size_t i = 0; i < g.pointCount(); ++i)
+        wallDistance[i] = std::max(0.0, std::hypot(g.coordinates[i].x, g.coordinates[i].y) - 0.5);
+    if (c.wallLayer)
+        flow.setWallLayer(&wallDistance);
     double cfl = 5.0;
     for (int s = 0; s < c.steps; ++s) {
         flow.step(cfl);
@@ -124,6 +130,21 @@ TEST(WallCells, CoarseWallCellsStagnateNearTheDynamicPressureAndConvergeWithRefi
     const double resolved = results.back().drag;
     EXPECT_NEAR(results[1].drag / resolved, 1.0, 0.025);
     EXPECT_NEAR(results[0].drag / resolved, 1.0, 0.33);
+}
+
+// A turbulent run's wall cells beyond the viscous sublayer: the face of a wall point's volume
+// lies where the law of the wall has nearly reached the velocity of the first point off the
+// wall, not half of it as a linear profile says. Taken linear, the mass that enters the wall
+// point's volume from above could not leave beside the wall, and the stagnation point read up
+// to 1.3 times the dynamic pressure; the law's profile lets it pass.
+TEST(WallCells, CoarseTurbulentWallCellsStagnateNearTheDynamicPressure) {
+    CylinderCase c{64, 40, 20.0, 0.05, 1e6, true, SlopeLimiter::VanAlbadaEdge, 250};
+    const auto linear = runCylinder(c);
+    c.wallLayer = true;
+    const auto law = runCylinder(c);
+    EXPECT_GT(linear.stagnationCp, 1.2); // the fault this case shows
+    EXPECT_GE(law.stagnationCp, 0.98);
+    EXPECT_LE(law.maxCp, 1.08);
 }
 
 // Where the flow is resolved and smooth the limiter must leave it nearly alone: a laminar

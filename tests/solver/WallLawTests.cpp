@@ -1,3 +1,4 @@
+#include "solver/numerics/WallFaceReconstruction.h"
 #include "solver/numerics/WallLaw.h"
 
 #include <cmath>
@@ -40,6 +41,40 @@ TEST(WallLaw, GapViscosityIsLaminarInTheSublayerAndCarriesTheLogLawShearBeyond) 
     // Far beyond the sublayer: the mean of a log layer's eddy viscosity at the two ends,
     // rho kappa u_tau y / 2, would be several times more.
     EXPECT_LT(3.0 * viscosity, 0.5 * rho * 0.41 * uTau * distance);
+}
+
+// The speed below a point of the wall layer, as a fraction of that point's: linear in the
+// viscous sublayer, and in the log layer the law's u+ at the lower y+ over the point's u+.
+TEST(WallLaw, SpeedRatioIsLinearInTheSublayerAndFollowsTheLogLawBeyond) {
+    const double nu = 1e-6;
+    EXPECT_NEAR(wallLayerSpeedRatio(1e-3, 1e-3, 0.5e-3, nu), 0.5, 1e-3); // y+ about 1
+    EXPECT_EQ(wallLayerSpeedRatio(0.0, 0.05, 0.025, nu), 0.5);
+    // A point at y+ 2000 and the height a quarter of its distance, y+ 500.
+    const double uTau = 0.05, distance = 2000.0 * nu / uTau;
+    const auto uPlus = [](double yPlus) {
+        return std::log(yPlus) / 0.41 + 5.0;
+    };
+    const double speed = uPlus(2000.0) * uTau;
+    EXPECT_NEAR(wallLayerSpeedRatio(speed, distance, 0.25 * distance, nu),
+                uPlus(500.0) / uPlus(2000.0), 2e-3);
+}
+
+// A wall point's linear profile bent to the law: the part along the wall takes the law's speed at
+// the height, the part across it stays linear; in the sublayer nothing changes.
+TEST(WallLaw, FaceVelocityTakesTheLawAlongTheWallOnly) {
+    WallLayerReach reach;
+    reach.normal = Eigen::Vector3d(0.0, 0.0, 1.0);
+    reach.distance = 0.04;
+    reach.kinematicViscosity = 1e-6;
+    // Linear: 0.3 along x and -0.02 across at a quarter of the reach, so 1.2 along at the reach.
+    const Eigen::Vector3d linear(0.3, 0.0, -0.02);
+    const Eigen::Vector3d u = wallLayerVelocity(linear, 0.01, reach);
+    EXPECT_EQ(u.z(), linear.z());
+    EXPECT_EQ(u.y(), 0.0);
+    EXPECT_NEAR(u.x(), 1.2 * wallLayerSpeedRatio(1.2, 0.04, 0.01, 1e-6), 1e-12);
+    EXPECT_GT(u.x(), 2.5 * linear.x()); // y+ of the reach about 1500
+    reach.kinematicViscosity = 1.0;     // all sublayer
+    EXPECT_NEAR((wallLayerVelocity(linear, 0.01, reach) - linear).norm(), 0.0, 1e-5);
 }
 
 } // namespace
