@@ -1,7 +1,7 @@
 // Bodies run as a user's Run runs them: the body check, gmsh with the geometry script and the
 // body's free stream (near-wall layers), the bundled solver with the application's template, and
-// the harvest of the history. Their forces are held against lifting-line theory and against
-// OpenFOAM's simpleFoam on the same mesh. Minutes per body: outside CI.
+// the harvest of the history. Their forces are held against lifting-line theory. Minutes per
+// body: outside CI.
 #include "../tools/TestBodies.h"
 #include "RunHarness.h"
 #include "core/geometry/STLParser.h"
@@ -46,17 +46,13 @@ SimulationInputs defaultInputs(double alphaDegrees) {
 }
 
 // The body as a user hands it over: an STL file, loaded back.
-SolverRunner::STLContext loaded(const fs::path& file) {
+SolverRunner::STLContext asLoaded(const TriangleMesh& body, const fs::path& file) {
+    body.writeBinarySTL(file);
     std::ostringstream read;
     read << std::ifstream(file, std::ios::binary).rdbuf();
     const std::string bytes = std::move(read).str();
     return {file, std::make_shared<const TriangleMesh>(
                       STLParser::parse(std::as_bytes(std::span(bytes))))};
-}
-
-SolverRunner::STLContext asLoaded(const TriangleMesh& body, const fs::path& file) {
-    body.writeBinarySTL(file);
-    return loaded(file);
 }
 
 struct Outcome {
@@ -83,23 +79,19 @@ Outcome run(const SolverRunner::STLContext& body, const SimulationInputs& inputs
         if ((point.label == "CD" || point.label == "CL") && point.iter % 100 == 99)
             std::printf("  %s at iteration %lld: %.5f\n", point.label.c_str(),
                         static_cast<long long>(point.iter + 1), point.value);
-    const char* layers = "?";
-    for (const QString& line : r.lines) {
-        if (line.startsWith(u"Near-wall layers: "_qs))
-            layers = "layered";
-        if (line.startsWith(u"Near-wall layers off: "_qs) ||
-            line.startsWith(u"Near-wall layers failed"_qs))
-            layers = "no layers";
-    }
+    // What the mesher said of the layers and of its attempts, as the log shows it.
+    for (const QString& line : r.lines)
+        if (line.startsWith(u"Near-wall layers"_qs) || line.startsWith(u"Remeshing the body"_qs))
+            std::printf("  %s\n", line.toStdString().c_str());
     const char* stop = !r.result || !r.result->stopReason ? "no stop line"
                        : r.result->stopReason->kind == SU2Output::StopReason::Kind::converged
                            ? "converged"
                            : "at the cap";
-    std::printf("%s: CD %.5f CL %.5f · %s after %lld iterations · %lld cells, %s · %s · "
+    std::printf("%s: CD %.5f CL %.5f · %s after %lld iterations · %lld cells · %s · "
                 "OMP_NUM_THREADS=%s\n",
-                name, out.cd, out.cl, stop, static_cast<long long>(r.iterations),
+                name, out.cd, out.cl, stop, static_cast<long long>(r.iterations + 1),
                 static_cast<long long>(r.result && r.result->meshCells ? *r.result->meshCells : 0),
-                layers, r.stageTimes().c_str(),
+                r.stageTimes().c_str(),
                 std::getenv("OMP_NUM_THREADS") ? std::getenv("OMP_NUM_THREADS") : "unset");
     return out;
 }
@@ -156,7 +148,8 @@ TEST_P(RectangularWing, LiftMeetsLiftingLineAndDragIsPhysical) {
 }
 
 // The sharp trailing edge (under 60°) meshes without near-wall layers; the blunt base of the
-// section's original definition lets them grow.
+// section's original definition would let them grow, but gmsh 4.8.4 folds some of them on
+// this wing, and it too is meshed again without them.
 INSTANTIATE_TEST_SUITE_P(AspectRatio4, RectangularWing,
                          testing::Values(Wing{"sharp_edge",
                                               [] {
