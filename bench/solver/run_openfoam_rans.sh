@@ -10,7 +10,9 @@
 # The drag comes from the forceCoeffs function (pressure and viscous). Runs a fixed number of
 # iterations on 1 process or on N (mpirun, the mesh split geometrically by decomposePar) and
 # prints how the drag settles (drag_settling.sh: the issue's figure and the running mean's).
-# Works on any gmsh mesh with the markers "body" and "farfield".
+# Works on any gmsh mesh with the markers "body" and "farfield"; NU (the kinematic viscosity at
+# unit speed, 1e-6 by default: Re 1 million per unit length) and AREF (the reference area, the
+# unit sphere's by default) in the environment set up another body.
 #   run_openfoam_rans.sh <work folder> <mesh in gmsh format 2> <processes> <iterations> [window]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -19,6 +21,9 @@ mesh="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 processes="$3"
 iterations="$4"
 window="${5:-200}"
+nu="${NU:-1e-06}"
+aref="${AREF:-0.785398163397}"
+nutilda=$(awk -v nu="$nu" 'BEGIN { printf "%.9g", 3 * nu }')
 source "$here/openfoam_case.sh"
 source "$here/drag_settling.sh"
 case="$work/openfoam-rans-$processes"
@@ -38,7 +43,7 @@ functions
         type forceCoeffs; libs ("libforces.so"); writeControl timeStep; writeInterval 1;
         patches (body); rho rhoInf; rhoInf 1; CofR (0 0 0);
         liftDir (0 0 1); dragDir (1 0 0); pitchAxis (0 1 0);
-        magUInf 1; lRef 1; Aref 0.785398163397;
+        magUInf 1; lRef 1; Aref $aref;
     }
 }
 DICT
@@ -82,19 +87,19 @@ method hierarchical;
 hierarchicalCoeffs { n $split; order xyz; }
 DICT
 } > system/decomposeParDict
-{ header dictionary transportProperties; echo 'transportModel Newtonian; nu 1e-06;'; } > constant/transportProperties
+{ header dictionary transportProperties; echo "transportModel Newtonian; nu $nu;"; } > constant/transportProperties
 { header dictionary turbulenceProperties; cat <<'DICT'
 simulationType RAS;
 RAS { RASModel SpalartAllmaras; turbulence on; printCoeffs on; }
 DICT
 } > constant/turbulenceProperties
 write_free_stream_fields
-{ header volScalarField nuTilda; cat <<'DICT'
+{ header volScalarField nuTilda; cat <<DICT
 dimensions [0 2 -1 0 0 0 0];
-internalField uniform 3e-06;
+internalField uniform $nutilda;
 boundaryField
 {
-    farfield { type freestream; freestreamValue uniform 3e-06; }
+    farfield { type freestream; freestreamValue uniform $nutilda; }
     body { type fixedValue; value uniform 0; }
 }
 DICT

@@ -102,6 +102,9 @@ RunRecord runToEnd(const SolverRunner::Places& places, const SimulationInputs& i
     }
     worker.join();
     QCoreApplication::processEvents();
+    record.coefficientPoints = history.coefficients();
+    record.coefficients = history.latestCoefficients();
+    record.iterations = history.latestIteration().value_or(-1);
     record.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return record;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brisvane::test {
@@ -52,6 +53,11 @@ struct RunRecord {
     std::vector<double> lineTimes;
     /// Each time the store changed: its residual count.
     std::vector<std::size_t> historySizes;
+    /// What the store holds at the end: every coefficient point, each coefficient's last value
+    /// as the summary shows it, and the last iteration (−1 without history).
+    std::vector<HistoryPoint> coefficientPoints;
+    std::vector<std::pair<std::string, double>> coefficients;
+    std::int64_t iterations = -1;
     double seconds = 0;
 
     bool has(const QString& line) const { return lines.contains(line); }

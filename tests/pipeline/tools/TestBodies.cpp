@@ -72,16 +72,21 @@ TriangleMesh roundedBox(Vec3f h, int segments) {
 
 namespace {
 
-TriangleMesh wing(float chord, float span, float thicknessRatio, bool sharp, int chordPoints,
+enum class TrailingEdge { slanted, sharp, blunt };
+
+TriangleMesh wing(float chord, float span, float thicknessRatio, TrailingEdge edge, int chordPoints,
                   int spanPoints) {
-    auto open = [thicknessRatio](float x) {
+    // NACA's own last coefficient leaves the trailing edge open by 0.25 % of the chord; the
+    // usual modified one closes it.
+    const float last = edge == TrailingEdge::blunt ? 0.1015f : 0.1036f;
+    auto open = [thicknessRatio, last](float x) {
         return 5 * thicknessRatio *
                (0.2969f * std::sqrt(x) - 0.1260f * x - 0.3516f * x * x + 0.2843f * x * x * x -
-                0.1036f * x * x * x * x);
+                last * x * x * x * x);
     };
     // A sharp edge: the section's thickness shrinks linearly to nothing at the trailing edge.
     auto thickness = [&](float x) {
-        return sharp ? open(x) - x * open(1) : open(x);
+        return edge == TrailingEdge::sharp ? open(x) - x * open(1) : open(x);
     };
     // Section from the trailing edge over the upper side to the leading edge and back below.
     std::vector<Vec2f> section;
@@ -89,7 +94,9 @@ TriangleMesh wing(float chord, float span, float thicknessRatio, bool sharp, int
         float x = 0.5f * (1 - std::cos(pi * float(i) / float(chordPoints)));
         section.push_back({x, thickness(x)});
     }
-    for (int i = 1; i < chordPoints; ++i) {
+    // The lower side stops short of the trailing edge, except where a flat base closes it.
+    const int lowerEnd = edge == TrailingEdge::blunt ? chordPoints + 1 : chordPoints;
+    for (int i = 1; i < lowerEnd; ++i) {
         float x = 0.5f * (1 - std::cos(pi * float(i) / float(chordPoints)));
         section.push_back({x, -thickness(x)});
     }
@@ -104,12 +111,23 @@ TriangleMesh wing(float chord, float span, float thicknessRatio, bool sharp, int
         for (std::size_t i = 0; i < m; ++i)
             b.quad(point(i, z0), point(i, z1), point(i + 1, z1), point(i + 1, z0));
     }
-    // Tips: strips between the upper point i and the lower point m − i.
+    // Tips: strips between the upper point i and the lower point m − i (m − 1 − i with a base).
     for (float z : {-span / 2, span / 2}) {
         bool flip = z > 0;
         auto tri = [&](Vec3f p, Vec3f q, Vec3f r) {
             flip ? b.triangle(p, r, q) : b.triangle(p, q, r);
         };
+        if (edge == TrailingEdge::blunt) {
+            const auto c = std::size_t(chordPoints);
+            for (std::size_t i = 0; i + 1 < c; ++i) {
+                Vec3f u0 = point(i, z), u1 = point(i + 1, z);
+                Vec3f l0 = point(m - 1 - i, z), l1 = point(m - 2 - i, z);
+                tri(u0, u1, l1);
+                tri(u0, l1, l0);
+            }
+            tri(point(c - 1, z), point(c, z), point(c + 1, z));
+            continue;
+        }
         tri(point(0, z), point(1, z), point(m - 1, z));
         for (std::size_t i = 1; i < m / 2; ++i) {
             Vec3f u0 = point(i, z), u1 = point(i + 1, z), l0 = point(m - i, z);
@@ -128,12 +146,16 @@ TriangleMesh wing(float chord, float span, float thicknessRatio, bool sharp, int
 } // namespace
 
 TriangleMesh nacaWing(float chord, float span, int chordPoints, int spanPoints) {
-    return wing(chord, span, 0.12f, false, chordPoints, spanPoints);
+    return wing(chord, span, 0.12f, TrailingEdge::slanted, chordPoints, spanPoints);
+}
+
+TriangleMesh bluntWing(float chord, float span, int chordPoints, int spanPoints) {
+    return wing(chord, span, 0.12f, TrailingEdge::blunt, chordPoints, spanPoints);
 }
 
 TriangleMesh sharpWing(float chord, float span, float thicknessRatio, int chordPoints,
                        int spanPoints) {
-    return wing(chord, span, thicknessRatio, true, chordPoints, spanPoints);
+    return wing(chord, span, thicknessRatio, TrailingEdge::sharp, chordPoints, spanPoints);
 }
 
 TriangleMesh cone(float radius, float height, int segments) {

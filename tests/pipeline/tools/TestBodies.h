@@ -19,6 +19,9 @@ TriangleMesh nacaWing(float chord, float span, int chordPoints, int spanPoints);
 /// lower sides meet in one line.
 TriangleMesh sharpWing(float chord, float span, float thicknessRatio, int chordPoints,
                        int spanPoints);
+/// A NACA 0012 wing by the section's original definition, open at the trailing edge: a flat
+/// base square to the chord, 0.25 % of the chord high, closes it, so that no edge is sharp.
+TriangleMesh bluntWing(float chord, float span, int chordPoints, int spanPoints);
 /// A cone along Y standing on the XZ plane: `segments` facets around its side and its base each.
 TriangleMesh cone(float radius, float height, int segments);
 /// An axis-aligned box of 12 facets.
