@@ -86,15 +86,14 @@ void SimulationController::logGeometryLoaded() {
     if (const auto openEdges = parameters->openEdgeCount(); openEdges && *openEdges >= 1) {
         log->append(LogStore::openEdgesLine(*openEdges), LogStore::Level::warn);
     }
-    // A body that cannot be meshed is not ready to run: the user hears why now.
-    if (const auto& inspection = parameters->bodyInspection(); inspection && inspection->defect) {
-        refuseBody(*inspection);
-        return;
-    }
     log->append(QStringLiteral("Ready. Press ") +
                     KeyShortcuts::shortcutText(KeyShortcuts::Command::runSimulation) +
                     QStringLiteral(" to run."),
                 LogStore::Level::info);
+    // A body that cannot be meshed: the user hears why now, not when a run starts; Run repeats it.
+    if (const auto& inspection = parameters->bodyInspection(); inspection && inspection->defect) {
+        refuseBody(*inspection);
+    }
 }
 
 void SimulationController::refuseBody(const BodyInspection& inspection) {

@@ -299,7 +299,7 @@ TEST(Controller, ABodyThatCannotBeMeshedIsRefusedWhenItLoadsAndAgainOnRun) {
             EXPECT_TRUE(errors().isEmpty());
             continue;
         }
-        // Named at once, as the mesh stage of a run names it, and not called ready.
+        // Named at once, as the mesh stage of a run names it, right after the load's own lines.
         const RunPhase refused = rig.controller.phase();
         ASSERT_EQ(refused.kind(), RunPhase::Kind::failed);
         EXPECT_EQ(refused.stage(), "mesh");
@@ -307,7 +307,9 @@ TEST(Controller, ABodyThatCannotBeMeshedIsRefusedWhenItLoadsAndAgainOnRun) {
         QString line = QStringLiteral("Mesh failed · ") + QString::fromStdString(refused.message());
         line.chop(1);
         EXPECT_EQ(errors(), QStringList{line});
-        EXPECT_FALSE(rig.logged(ready));
+        ASSERT_GE(rig.log.lines().size(), 2);
+        EXPECT_EQ(rig.log.lines()[rig.log.lines().size() - 2].text, ready);
+        EXPECT_EQ(rig.lastLine(), line);
 
         // Run gives the same reason again, without a run folder or a run.
         EXPECT_TRUE(rig.controller.canRun());
