@@ -69,13 +69,19 @@ TEST(TemplateConvergence, LayeredSphereConvergesWithinTheCap) {
     for (const auto& [from, to] :
          {std::pair<std::string, std::string>{"wall = 0.07;", "wall = 0.2;"},
           {"first = 3e-5;", "first = 1e-4;"},
-          {"layers = 16;", "layers = 10;"},
-          {"Field[3].VIn = 0.15;", "Field[3].VIn = 0.4;"},
-          {"NNodesByEdge = 100;", "NNodesByEdge = 20;"}}) {
+          {"layers = 16;", "layers = 10;"}}) {
         const auto at = geo.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         geo.replace(at, from.size(), to);
     }
+    // Sizes from the points and a wake box only: gmsh's distance field costs seconds.
+    const auto fields = geo.find("Field[1] = Distance;");
+    ASSERT_NE(fields, std::string::npos);
+    geo.resize(fields);
+    geo += "Field[1] = Box;\nField[1].VIn = 0.4;\nField[1].VOut = 4;\n"
+           "Field[1].XMin = -1; Field[1].XMax = 4;\nField[1].YMin = -1.2; Field[1].YMax = 1.2;\n"
+           "Field[1].ZMin = -1.2; Field[1].ZMax = 1.2;\nBackground Field = 1;\n"
+           "Mesh.CharacteristicLengthExtendFromBoundary = 0;\nMesh.CharacteristicLengthMax = 4;\n";
     test::writeText((dir / "mesh.geo").string(), geo);
     const auto gmsh = brisvane::test::installRoot() / "libexec" / "brisvane" / "gmsh";
     const std::string command = "cd '" + dir.path().string() + "' && '" + gmsh.string() +
@@ -108,7 +114,7 @@ TEST(TemplateConvergence, LayeredSphereConvergesWithinTheCap) {
             return *test::number(test::split(history.at(row)).at(column(name)));
         };
         // Converged, not merely settled: the residuals fall by four orders, and the drag of the
-        // last 20 iterations moves by less than 0.01 %.
+        // last 20 iterations moves by less than 0.01 %. Stalled, they fell by one.
         const std::size_t n = history.size() - 1;
         EXPECT_LT(value(n, "rms[P]"), value(1, "rms[P]") - 4.0);
         double low = value(n, "CD"), high = low;
