@@ -218,6 +218,10 @@ std::vector<FacetPair> crossingFacets(std::span<const Vec3f> positions,
     }
     for (const std::vector<FacetPair>& pairs : perWorker)
         found.insert(found.end(), pairs.begin(), pairs.end());
+    // Whichever worker found them, the same body names the same pairs first.
+    std::sort(found.begin(), found.end(), [](const FacetPair& a, const FacetPair& b) {
+        return std::pair(a.first, a.second) < std::pair(b.first, b.second);
+    });
     if (found.size() > limit)
         found.resize(limit);
     return found;

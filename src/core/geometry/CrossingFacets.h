@@ -20,7 +20,7 @@ struct FacetPair {
 };
 
 /// Every pair of facets (first < second, three `indices` into `positions` each) that share no
-/// vertex and cross in the sense of `trianglesCross` with `tolerance`, in no particular order.
+/// vertex and cross in the sense of `trianglesCross` with `tolerance`, in increasing order.
 /// Facets that share a vertex are neighbours and are not tested. Positions must be finite.
 /// The search stops after `limit` pairs: the caller names the defect, it does not list it.
 std::vector<FacetPair> crossingFacets(std::span<const Vec3f> positions,

@@ -317,4 +317,21 @@ TEST(CrossingFacets, FindsEachPairOnceAndStopsAtTheLimit) {
     EXPECT_EQ(crossingFacets(w.positions, w.indices, 1e-9, 2).size(), 2u);
 }
 
+TEST(CrossingFacets, TheSameBodyNamesTheSamePlaceEveryTime) {
+    // Many workers share the search: the place the user is told must not depend on which
+    // finished first.
+    std::vector<Vec3f> shifted = sphere(1.0f, 48).positions();
+    for (Vec3f& p : shifted)
+        p.x += 0.8f;
+    const TriangleMesh body =
+        joined(sphere(1.0f, 48), TriangleMesh(shifted, std::vector<Vec3f>(shifted.size())));
+    const BodyInspection first = inspectBody(body);
+    ASSERT_EQ(first.defect, BodyDefect::overlappingParts);
+    for (int again = 0; again < 10; ++again) {
+        const BodyInspection r = inspectBody(body);
+        EXPECT_EQ(r.partCrossings, first.partCrossings);
+        EXPECT_EQ(r.crossingAt, first.crossingAt) << again;
+    }
+}
+
 } // namespace
