@@ -156,10 +156,15 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
                 }
         }
         if (isWall_[i] != isWall_[j]) {
-            const Eigen::Vector3d shift =
-                wallLayerFaceShift(isWall_[i] ? i : j, isWall_[i] ? j : i);
-            left.tail<3>() += shift;
-            right.tail<3>() += shift;
+            const auto wall = isWall_[i] ? i : j;
+            WallLayerReach reach;
+            if (wallLayerReach(wall, reach)) {
+                const Eigen::Vector3d along = wallLayerFaceVelocity(isWall_[i] ? j : i, reach);
+                for (State* side : {&left, &right}) {
+                    const Eigen::Vector3d v = side->tail<3>();
+                    side->tail<3>() = v.dot(reach.normal) * reach.normal + along;
+                }
+            }
         }
         const UpwindFlux convective = upwindFlux(left, right, n, fluid, jacobian);
         const double mu = edgeViscosity(i, j);
@@ -321,23 +326,21 @@ bool IncompressibleFlow::wallLayerReach(std::size_t wall, WallLayerReach& reach)
     return true;
 }
 
-Eigen::Vector3d IncompressibleFlow::wallLayerFaceShift(std::size_t wall, std::size_t off) const {
+Eigen::Vector3d IncompressibleFlow::wallLayerFaceVelocity(std::size_t off,
+                                                          const WallLayerReach& reach) const {
     // The face between a wall point and a point off the wall lies halfway up: a linear
-    // profile puts half the off-wall point's velocity there, the law of the wall nearly all of
-    // it once that point lies in the log layer. Both sides' reconstructions move by the
-    // difference, so the mass and momentum that pass beside the wall within the first cell
-    // cross the face, as they do in the flow, and are not lost to the wall point's volume.
-    WallLayerReach reach;
-    if (!wallLayerReach(wall, reach))
-        return Eigen::Vector3d::Zero();
-    const double height = (*wallDistance_)[off];
+    // profile puts half the off-wall point's velocity along the wall there, the law of the wall
+    // nearly all of it once that point lies in the log layer. Both sides of the face take the
+    // law's, so the mass and momentum that pass beside the wall within the first cell cross
+    // the face as they do in the flow, and the jump between a wall point's linear profile and
+    // the flow above it is no shear: the wall takes the law's through the viscous flux.
     const Eigen::Vector3d u = state_[off].tail<3>();
     const Eigen::Vector3d along = u - u.dot(reach.normal) * reach.normal;
+    const double height = (*wallDistance_)[off];
     if (!(height > 0.0))
-        return Eigen::Vector3d::Zero();
-    const double ratio =
-        wallLayerSpeedRatio(along.norm(), height, 0.5 * height, reach.kinematicViscosity);
-    return (ratio - 0.5) * along;
+        return 0.5 * along;
+    return wallLayerSpeedRatio(along.norm(), height, 0.5 * height, reach.kinematicViscosity) *
+           along;
 }
 
 void IncompressibleFlow::computeWallShear() {

@@ -89,7 +89,7 @@ public:
     /// wallLayerViscosity), so that wall cells coarser than the viscous sublayer do not take
     /// the shear of the mean of their ends' eddy viscosities. The vector must outlive its use.
     /// The faces of wall points' volumes then also take the law of the wall's velocity profile
-    /// (see wallLayerFaceShift).
+    /// (see wallLayerFaceVelocity).
     void setWallLayer(const std::vector<double>* wallDistance);
     /// The viscous part of wallForces: the shear the wall takes, for skin friction and y+.
     const WallPointVectors& wallShear() const { return wallShear_; }
@@ -109,7 +109,7 @@ private:
     void applyWallConditions(bool jacobian);
     double edgeViscosity(std::size_t i, std::size_t j) const;
     bool wallLayerReach(std::size_t wall, WallLayerReach& reach) const;
-    Eigen::Vector3d wallLayerFaceShift(std::size_t wall, std::size_t off) const;
+    Eigen::Vector3d wallLayerFaceVelocity(std::size_t off, const WallLayerReach& reach) const;
     void computeWallShear();
     State rms() const;
 
