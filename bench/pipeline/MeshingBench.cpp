@@ -1,5 +1,6 @@
 // Meshing time and cell count of each sample body, and of bodies not made for the geometry
 // script, with the installed gmsh and script.
+#include "MeshingSupport.h"
 #include "TestBodies.h"
 #include "core/geometry/STLParser.h"
 #include "pipeline/GMSHRunner.h"
@@ -41,7 +42,9 @@ void Mesh(benchmark::State& state, TriangleMesh body) {
     for (auto _ : state) {
         const std::filesystem::path folder = RunDirectories::create(base);
         LogStore log({});
-        auto output = GMSHRunner(BRISVANE_ROOT).makeMesh(solverMesh, folder, log);
+        // On a worker, as a run does: the driver watches gmsh's lines as the main thread takes
+        // them, and stops a hopeless first run at once only when that thread is free.
+        auto output = test::meshOnWorker(GMSHRunner(BRISVANE_ROOT), solverMesh, folder, log);
         cells = output.header ? output.header->elements : -1;
         attempt = output.attempt;
         std::filesystem::remove_all(folder);
