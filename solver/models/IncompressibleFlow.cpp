@@ -159,10 +159,20 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
             const auto wall = isWall_[i] ? i : j;
             WallLayerReach reach;
             if (wallLayerReach(wall, reach)) {
-                const Eigen::Vector3d along = wallLayerFaceVelocity(isWall_[i] ? j : i, reach);
+                const auto off = isWall_[i] ? j : i;
+                const Eigen::Vector3d u = state_[off].tail<3>();
+                const Eigen::Vector3d linear = 0.5 * (u - u.dot(reach.normal) * reach.normal);
+                const Eigen::Vector3d law = wallLayerFaceVelocity(off, reach);
+                // How far the law departs from the linear profile: not at all in the sublayer,
+                // where each side keeps its own reconstruction.
+                const double departure =
+                    linear.squaredNorm() > 0.0
+                        ? std::clamp(law.norm() / linear.norm() - 1.0, 0.0, 1.0)
+                        : 0.0;
                 for (State* side : {&left, &right}) {
                     const Eigen::Vector3d v = side->tail<3>();
-                    side->tail<3>() = v.dot(reach.normal) * reach.normal + along;
+                    const Eigen::Vector3d normal = v.dot(reach.normal) * reach.normal;
+                    side->tail<3>() = normal + law + (1.0 - departure) * (v - normal - linear);
                 }
             }
         }
