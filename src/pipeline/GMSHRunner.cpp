@@ -106,7 +106,7 @@ std::pair<WallLayers, std::string> GMSHRunner::layersFor(const TriangleMesh& bod
     std::string refusal = WallLayerSizing::refusal(body);
     if (!refusal.empty())
         return {WallLayers{}, refusal};
-    if (WallLayerSizing::enclosedVolume(body) < 0)
+    if (body.enclosedVolume() < 0)
         layers.firstHeight = -layers.firstHeight;
     return {layers, {}};
 }

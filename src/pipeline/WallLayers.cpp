@@ -63,18 +63,5 @@ std::string refusal(const TriangleMesh& body) {
     return std::to_string(sharp.creaseCount()) + " edges sharper than 60°";
 }
 
-double enclosedVolume(const TriangleMesh& body) {
-    const auto& p = body.positions();
-    double sum = 0;
-    for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
-        const Vec3d a{p[i].x, p[i].y, p[i].z};
-        const Vec3d b{p[i + 1].x, p[i + 1].y, p[i + 1].z};
-        const Vec3d c{p[i + 2].x, p[i + 2].y, p[i + 2].z};
-        sum += a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) +
-               a.z * (b.x * c.y - b.y * c.x);
-    }
-    return sum / 6.0;
-}
-
 } // namespace WallLayerSizing
 } // namespace brisvane

@@ -52,8 +52,5 @@ WallLayers forFlow(double speed, double density, double viscosity, double length
 /// layers with a negative first height instead (see `WallLayers::firstHeight`).
 std::string refusal(const TriangleMesh& body);
 
-/// The volume the facets enclose, negative when they face inward.
-double enclosedVolume(const TriangleMesh& body);
-
 } // namespace WallLayerSizing
 } // namespace brisvane

@@ -106,4 +106,12 @@ float TriangleMesh::projectedArea(const Vec3f& along) const {
     return static_cast<float>(total);
 }
 
+double TriangleMesh::enclosedVolume() const {
+    double sum = 0;
+    for (std::size_t i = 0; i + 2 < positions_.size(); i += 3)
+        sum += dot(vectorCast<double>(positions_[i]), cross(vectorCast<double>(positions_[i + 1]),
+                                                            vectorCast<double>(positions_[i + 2])));
+    return sum / 6.0;
+}
+
 } // namespace brisvane

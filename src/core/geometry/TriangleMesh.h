@@ -60,6 +60,8 @@ public:
     /// The number of edges, after welding with the same tolerance as `welded`, that exactly
     /// one triangle uses. Edges whose two ends weld together are not counted.
     std::int64_t openEdgeCount(std::optional<float> epsilon = std::nullopt) const;
+    /// The volume the facets enclose, negative when they face inward.
+    double enclosedVolume() const;
 
     /// The sum of the areas of the triangles facing `along` (not normalised here: pass a unit
     /// vector), projected onto the plane normal to it: a closed body's silhouette area.

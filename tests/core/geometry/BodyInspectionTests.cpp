@@ -209,16 +209,6 @@ std::vector<HostileBody> hostileBodies() {
     };
 }
 
-double signedVolume(const TriangleMesh& mesh) {
-    double volume = 0;
-    const auto& p = mesh.positions();
-    for (std::size_t f = 0; f < mesh.triangleCount(); ++f)
-        volume += dot(vectorCast<double>(p[3 * f]),
-                      cross(vectorCast<double>(p[3 * f + 1]), vectorCast<double>(p[3 * f + 2]))) /
-                  6.0;
-    return volume;
-}
-
 TEST(BodyInspection, NamesTheDefectOfEveryHostileBody) {
     for (const HostileBody& body : hostileBodies()) {
         SCOPED_TRACE(body.name);
@@ -242,7 +232,7 @@ TEST(BodyInspection, TurnsEveryPartOutwardAndLeavesAGoodBodyAlone) {
         EXPECT_EQ(r.changed.has_value(), r.reorientedFacets > 0);
         const TriangleMesh& meshed = r.changed ? *r.changed : body.mesh;
         // Outward: every part's volume positive, so the whole is too, and nothing left to turn.
-        EXPECT_GT(signedVolume(meshed), 0.0);
+        EXPECT_GT(meshed.enclosedVolume(), 0.0);
         const BodyInspection again = inspectBody(meshed);
         EXPECT_EQ(again.reorientedFacets, 0);
         EXPECT_FALSE(again.changed);

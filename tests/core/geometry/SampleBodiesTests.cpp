@@ -16,16 +16,6 @@ using namespace brisvane;
 
 namespace {
 
-double enclosedVolume(const TriangleMesh& mesh) {
-    double volume = 0;
-    const auto& p = mesh.positions();
-    for (std::size_t i = 0; i < p.size(); i += 3) {
-        volume += dot(vectorCast<double>(p[i]),
-                      cross(vectorCast<double>(p[i + 1]), vectorCast<double>(p[i + 2])));
-    }
-    return volume / 6;
-}
-
 struct Sample {
     const char* id;
     std::function<TriangleMesh()> build;
@@ -82,7 +72,7 @@ TEST(SampleBodies, AreClosedManifoldCentredAndOutward) {
             EXPECT_NEAR(centre[k], 0.0f, 1e-6f) << "axis " << k;
         }
         // Outward winding gives a positive enclosed volume, close to the smooth body's.
-        const double volume = enclosedVolume(mesh);
+        const double volume = mesh.enclosedVolume();
         EXPECT_GT(volume, 0.0);
         EXPECT_NEAR(volume / s.volume, 1.0, s.volumeTolerance) << volume;
 

@@ -140,16 +140,6 @@ VolumeMesh readMesh(const std::filesystem::path& path) {
     return mesh;
 }
 
-double enclosedVolume(const TriangleMesh& mesh) {
-    double volume = 0;
-    const auto& p = mesh.positions();
-    for (std::size_t i = 0; i < p.size(); i += 3) {
-        volume += dot(vectorCast<double>(p[i]),
-                      cross(vectorCast<double>(p[i + 1]), vectorCast<double>(p[i + 2])));
-    }
-    return volume / 6;
-}
-
 struct Sample {
     const char* id;
     std::function<TriangleMesh()> build;
@@ -196,7 +186,7 @@ TEST(SampleMeshing, EverySampleIsMeshedAsAHoleInTheFarField) {
         // hole would be filled, and the volume would then be the whole box's.
         EXPECT_EQ(mesh.bodyTriangles, body.triangleCount());
         const double box = std::pow(2 * halfBox, 3);
-        const double bodyVolume = enclosedVolume(body);
+        const double bodyVolume = body.enclosedVolume();
         EXPECT_NEAR(mesh.tetrahedronVolume, box - bodyVolume, 1e-3 * bodyVolume);
     }
 }

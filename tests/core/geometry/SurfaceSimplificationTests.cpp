@@ -9,18 +9,6 @@
 namespace brisvane {
 namespace {
 
-double volumeOf(const TriangleMesh& mesh) {
-    const auto& p = mesh.positions();
-    double sum = 0;
-    for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
-        const Vec3d a{p[i].x, p[i].y, p[i].z};
-        const Vec3d b{p[i + 1].x, p[i + 1].y, p[i + 1].z};
-        const Vec3d c{p[i + 2].x, p[i + 2].y, p[i + 2].z};
-        sum += dot(a, cross(b, c));
-    }
-    return sum / 6;
-}
-
 // Each edge on exactly two facets, with corners the same only where they are the same point.
 bool closedManifold(const TriangleMesh& mesh) {
     const WeldedMesh welded = mesh.welded(0.0f);
@@ -42,7 +30,8 @@ TEST(SurfaceSimplification, AFineSphereKeepsItsShapeClosedAndOutward) {
     EXPECT_LE(coarse.triangleCount(), 8000u);
     EXPECT_GT(coarse.triangleCount(), 7000u);
     EXPECT_EQ(coarse.openEdgeCount(), 0);
-    EXPECT_NEAR(volumeOf(coarse), volumeOf(fine), 0.01 * std::abs(volumeOf(fine)));
+    EXPECT_NEAR(coarse.enclosedVolume(), fine.enclosedVolume(),
+                0.01 * std::abs(fine.enclosedVolume()));
     float farthest = 0;
     for (const Vec3f& p : coarse.positions())
         farthest = std::max(farthest, std::abs(length(p) - 1.0f));
@@ -66,7 +55,7 @@ TEST(SurfaceSimplification, FlatFacesGoFirstAndTheToleranceHoldsTheRest) {
     EXPECT_EQ(coarse.openEdgeCount(), 0);
     EXPECT_EQ(coarse.boundingMin(), box.boundingMin());
     EXPECT_EQ(coarse.boundingMax(), box.boundingMax());
-    EXPECT_NEAR(volumeOf(coarse), volumeOf(box), 1e-3 * volumeOf(box));
+    EXPECT_NEAR(coarse.enclosedVolume(), box.enclosedVolume(), 1e-3 * box.enclosedVolume());
 }
 
 // A lens so thin that its two sides come within the usual welding tolerance of each other near

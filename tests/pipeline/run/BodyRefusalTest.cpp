@@ -2,6 +2,7 @@
 // refused in the mesh stage within seconds, with its defect named, before gmsh starts.
 #include "RunHarness.h"
 #include "core/geometry/TriangleMesh.h"
+#include "core/models/StlFixtures.h"
 #include "pipeline/RunStageError.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +11,7 @@
 namespace brisvane {
 namespace {
 
-TriangleMesh box(Vec3f lo, Vec3f hi) {
-    const auto corner = [&](int i) {
-        return Vec3f{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
-    };
-    const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                              {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
-    std::vector<Vec3f> positions;
-    for (const auto& f : faces)
-        for (int i : f)
-            positions.push_back(corner(i));
-    return TriangleMesh(positions, std::vector<Vec3f>(positions.size()));
-}
+using test::box;
 
 struct Hostile {
     const char* name;

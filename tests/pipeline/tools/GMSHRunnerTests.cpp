@@ -98,7 +98,7 @@ TEST(GMSHRunnerFarField, LayersFollowTheBody) {
     EXPECT_EQ(none, "");
     EXPECT_GT(layers.count, 0);
     // The test sphere's facets face inward: the layers grow the other way along them.
-    EXPECT_EQ(layers.firstHeight > 0, WallLayerSizing::enclosedVolume(sphere) > 0);
+    EXPECT_EQ(layers.firstHeight > 0, sphere.enclosedVolume() > 0);
 
     std::vector<Vec3f> flipped = sphere.positions();
     for (std::size_t i = 0; i < flipped.size(); i += 3)

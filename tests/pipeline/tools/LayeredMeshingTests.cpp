@@ -93,7 +93,7 @@ TriangleMesh lShape() {
     }
     std::vector<Vec3f> normals(p.size());
     TriangleMesh mesh(p, normals);
-    if (WallLayerSizing::enclosedVolume(mesh) > 0)
+    if (mesh.enclosedVolume() > 0)
         return mesh;
     for (std::size_t i = 0; i < p.size(); i += 3)
         std::swap(p[i + 1], p[i + 2]);
@@ -108,7 +108,7 @@ protected:
 };
 
 TriangleMesh facingOut(const TriangleMesh& mesh, bool out) {
-    if ((WallLayerSizing::enclosedVolume(mesh) > 0) == out)
+    if ((mesh.enclosedVolume() > 0) == out)
         return mesh;
     std::vector<Vec3f> flipped = mesh.positions();
     for (std::size_t i = 0; i < flipped.size(); i += 3)

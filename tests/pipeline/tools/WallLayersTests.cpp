@@ -97,12 +97,12 @@ TEST(LayerBodies, SharpWedgesAreRefusedRightAnglesAndCurvesAreNot) {
 
 TEST(LayerBodies, EnclosedVolumeIsSignedByTheFacing) {
     const TriangleMesh cube = test::box({0, 0, 0}, {1, 2, 3});
-    EXPECT_NEAR(WallLayerSizing::enclosedVolume(cube), 6, 1e-6);
+    EXPECT_NEAR(cube.enclosedVolume(), 6, 1e-6);
     std::vector<Vec3f> flipped = cube.positions();
     for (std::size_t i = 0; i < flipped.size(); i += 3)
         std::swap(flipped[i + 1], flipped[i + 2]);
     const TriangleMesh inward(flipped, cube.normals());
-    EXPECT_NEAR(WallLayerSizing::enclosedVolume(inward), -6, 1e-6);
+    EXPECT_NEAR(inward.enclosedVolume(), -6, 1e-6);
 }
 
 } // namespace
