@@ -46,7 +46,9 @@ public:
     TurbulenceSolver& operator=(const TurbulenceSolver&) = delete;
 
     /// Residuals, Jacobian and eddy viscosity for the given mean flow and its gradients (which
-    /// must stay alive until advance). Returns the RMS residual of each equation.
+    /// must stay alive until advance). Returns the RMS residual of each equation. The sources
+    /// take the 1/d²-weighted gradients: equal weights lose the shear across thin layers on a
+    /// curved wall, and with it the models' production there (see Gradients.h).
     std::vector<double> assemble(const std::vector<State>& flow,
                                  const std::vector<StateGradient>& flowGradients);
     /// The implicit update at the mean flow's CFL number, which the turbulence equations take

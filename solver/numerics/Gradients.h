@@ -14,7 +14,9 @@ enum class GradientWeighting {
     /// layer's short edges, as the viscous fluxes need.
     InverseDistanceSquared,
     /// Equal weights: the long edges, which span the cells a face value is extrapolated over,
-    /// count most.
+    /// count most. In thin layers on a curved wall the neighbours along a layer, which lie
+    /// below its tangent plane by more than the layer is thick, then set the wall-normal slope,
+    /// and they see next to none of it.
     Uniform,
 };
 

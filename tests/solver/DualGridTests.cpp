@@ -8,7 +8,10 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <numeric>
+#include <sstream>
+#include <tuple>
 
 namespace brisvane::solver {
 namespace {
@@ -136,6 +139,95 @@ TEST(DualGrid, LeastSquaresGradientsAreExactForLinearFields) {
         LeastSquaresGradients(g).compute(g, values, gradients);
         for (std::size_t i = 0; i < g.pointCount(); ++i)
             ASSERT_LT((gradients[i] - expected).norm(), 1e-9) << c.name << " point " << i;
+    }
+}
+
+// Quadrilaterals around a cylinder of radius 1, on rings at the given heights off its wall:
+// markers "body" (the wall) and "farfield" (the last ring).
+std::string ringMeshText(int around, const std::vector<double>& heights) {
+    const int rings = static_cast<int>(heights.size());
+    const auto id = [&](int ring, int a) {
+        return ring * around + (a % around);
+    };
+    std::ostringstream out;
+    out.precision(17);
+    out << "NDIME= 2\nNELEM= " << (rings - 1) * around << "\n";
+    int element = 0;
+    for (int r = 0; r + 1 < rings; ++r)
+        for (int a = 0; a < around; ++a)
+            out << "9 " << id(r, a) << " " << id(r, a + 1) << " " << id(r + 1, a + 1) << " "
+                << id(r + 1, a) << " " << element++ << "\n";
+    out << "NPOIN= " << rings * around << "\n";
+    for (int r = 0; r < rings; ++r)
+        for (int a = 0; a < around; ++a) {
+            const double angle = 2.0 * std::numbers::pi * a / around;
+            out << (1.0 + heights[static_cast<std::size_t>(r)]) * std::cos(angle) << " "
+                << (1.0 + heights[static_cast<std::size_t>(r)]) * std::sin(angle) << " " << id(r, a)
+                << "\n";
+        }
+    out << "NMARK= 2\n";
+    for (const auto& [tag, ring, forward] :
+         {std::tuple{"body", 0, false}, std::tuple{"farfield", rings - 1, true}}) {
+        out << "MARKER_TAG= " << tag << "\nMARKER_ELEMS= " << around << "\n";
+        for (int a = 0; a < around; ++a)
+            out << "3 " << id(ring, forward ? a : a + 1) << " " << id(ring, forward ? a + 1 : a)
+                << "\n";
+    }
+    return out.str();
+}
+
+// Thin layers on a curved wall (the layered sphere's: first height 3e-5, growth 1.35, 16
+// layers, wall cells 0.13 wide) and a boundary-layer profile across them. The turbulence models'
+// sources and the viscous fluxes need its wall-normal shear. With equal weights, the neighbours
+// along a layer, which lie below its tangent plane by far more than the layer is thick, decide
+// the wall-normal slope and see none: the models' production would vanish in the whole layer.
+TEST(LeastSquaresGradients, OnlyTheWeightedOnesSeeTheShearAcrossThinCurvedLayers) {
+    std::vector<double> heights{0.0};
+    for (double h = 3e-5; heights.size() <= 16; h *= 1.35)
+        heights.push_back(heights.back() + h);
+    const std::size_t layers = heights.size();
+    for (double h : {0.07, 0.2, 0.5, 1.0, 2.0})
+        heights.push_back(heights[layers - 1] + h);
+    Mesh mesh = parseSU2Mesh(ringMeshText(48, heights));
+    reorderPoints(mesh);
+    const DualGrid g = buildDualGrid(mesh);
+    // Tangential velocity f(y) at height y: 99 % of the stream at 0.02.
+    const double thickness = 0.0075;
+    const auto f = [&](double y) {
+        return std::tanh(y / thickness);
+    };
+    const auto slope = [&](double y) {
+        return 1.0 / (thickness * std::pow(std::cosh(y / thickness), 2));
+    };
+    std::vector<State> values(g.pointCount());
+    for (std::size_t i = 0; i < g.pointCount(); ++i) {
+        const Eigen::Vector3d x = toEigen(g.coordinates[i]);
+        values[i] << 0.0, f(x.norm() - 1.0) * Eigen::Vector3d(-x.y(), x.x(), 0.0).normalized();
+    }
+    struct Case {
+        GradientWeighting weighting;
+        double low, high; // bounds of the seen shear over the true one in the layers
+    };
+    for (const auto& c : {Case{GradientWeighting::InverseDistanceSquared, 0.95, 1.05},
+                          Case{GradientWeighting::Uniform, -0.2, 0.2}}) {
+        std::vector<StateGradient> gradients(g.pointCount());
+        LeastSquaresGradients(g, c.weighting).compute(g, values, gradients);
+        int checked = 0;
+        for (std::size_t i = 0; i < g.pointCount(); ++i) {
+            const Eigen::Vector3d x = toEigen(g.coordinates[i]);
+            const double y = x.norm() - 1.0;
+            // Points inside the stack, neither on the wall nor on its top.
+            if (!(y > 1e-6 && y < 0.99 * heights[layers - 1]))
+                continue;
+            const Eigen::Vector3d normal = x.normalized();
+            const Eigen::Vector3d tangent(-normal.y(), normal.x(), 0.0);
+            const Eigen::Matrix3d velocity = gradients[i].bottomRows<3>();
+            const double seen = tangent.dot(velocity * normal) / slope(y);
+            EXPECT_GT(seen, c.low) << "weighting " << static_cast<int>(c.weighting) << ", y " << y;
+            EXPECT_LT(seen, c.high) << "weighting " << static_cast<int>(c.weighting) << ", y " << y;
+            ++checked;
+        }
+        EXPECT_EQ(checked, 48 * 15);
     }
 }
 
