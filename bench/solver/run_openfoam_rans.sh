@@ -12,7 +12,9 @@
 # prints how the drag settles (drag_settling.sh: the issue's figure and the running mean's).
 # Works on any gmsh mesh with the markers "body" and "farfield"; NU (the kinematic viscosity at
 # unit speed, 1e-6 by default: Re 1 million per unit length) and AREF (the reference area, the
-# unit sphere's by default) in the environment set up another body.
+# unit sphere's by default) in the environment set up another body. MODEL=kOmegaSST runs Menter's
+# SST instead (OpenFOAM's 2003 form) from the bundled solver's default free stream: intensity 5 %,
+# eddy viscosity 10 nu; k zero and omega from the first cell's height on the wall.
 #   run_openfoam_rans.sh <work folder> <mesh in gmsh format 2> <processes> <iterations> [window]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -24,6 +26,9 @@ window="${5:-200}"
 nu="${NU:-1e-06}"
 aref="${AREF:-0.785398163397}"
 nutilda=$(awk -v nu="$nu" 'BEGIN { printf "%.9g", 3 * nu }')
+model="${MODEL:-SpalartAllmaras}"
+k=$(awk 'BEGIN { printf "%.9g", 1.5 * 0.05 * 0.05 }')
+omega=$(awk -v nu="$nu" -v k="$k" 'BEGIN { printf "%.9g", k / (10 * nu) }')
 source "$here/openfoam_case.sh"
 source "$here/drag_settling.sh"
 case="$work/openfoam-rans-$processes"
@@ -56,6 +61,8 @@ divSchemes
     default none;
     div(phi,U) bounded Gauss linearUpwind grad(U);
     div(phi,nuTilda) bounded Gauss upwind;
+    div(phi,k) bounded Gauss upwind;
+    div(phi,omega) bounded Gauss upwind;
     div((nuEff*dev2(T(grad(U))))) Gauss linear;
 }
 laplacianSchemes { default Gauss linear limited corrected 0.5; }
@@ -68,10 +75,10 @@ DICT
 solvers
 {
     p { solver GAMG; smoother GaussSeidel; tolerance 1e-8; relTol 0.01; }
-    "(U|nuTilda)" { solver smoothSolver; smoother symGaussSeidel; tolerance 1e-10; relTol 0.1; }
+    "(U|nuTilda|k|omega)" { solver smoothSolver; smoother symGaussSeidel; tolerance 1e-10; relTol 0.1; }
 }
-SIMPLE { nNonOrthogonalCorrectors 1; consistent yes; residualControl { p 1e-9; U 1e-10; nuTilda 1e-10; } }
-relaxationFactors { equations { U 0.7; nuTilda 0.7; } }
+SIMPLE { nNonOrthogonalCorrectors 1; consistent yes; residualControl { p 1e-9; U 1e-10; nuTilda 1e-10; k 1e-10; omega 1e-10; } }
+relaxationFactors { equations { U 0.7; nuTilda 0.7; k 0.7; omega 0.7; } }
 DICT
 } > system/fvSolution
 # Debian's serial scotch and metis are stubs: split the cells geometrically instead.
@@ -88,9 +95,9 @@ hierarchicalCoeffs { n $split; order xyz; }
 DICT
 } > system/decomposeParDict
 { header dictionary transportProperties; echo "transportModel Newtonian; nu $nu;"; } > constant/transportProperties
-{ header dictionary turbulenceProperties; cat <<'DICT'
+{ header dictionary turbulenceProperties; cat <<DICT
 simulationType RAS;
-RAS { RASModel SpalartAllmaras; turbulence on; printCoeffs on; }
+RAS { RASModel $model; turbulence on; printCoeffs on; }
 DICT
 } > constant/turbulenceProperties
 write_free_stream_fields
@@ -104,6 +111,26 @@ boundaryField
 }
 DICT
 } > 0/nuTilda
+{ header volScalarField k; cat <<DICT
+dimensions [0 2 -2 0 0 0 0];
+internalField uniform $k;
+boundaryField
+{
+    farfield { type inletOutlet; inletValue uniform $k; value uniform $k; }
+    body { type fixedValue; value uniform 0; }
+}
+DICT
+} > 0/k
+{ header volScalarField omega; cat <<DICT
+dimensions [0 0 -1 0 0 0 0];
+internalField uniform $omega;
+boundaryField
+{
+    farfield { type inletOutlet; inletValue uniform $omega; value uniform $omega; }
+    body { type omegaWallFunction; value uniform $omega; }
+}
+DICT
+} > 0/omega
 { header volScalarField nut; cat <<'DICT'
 dimensions [0 2 -1 0 0 0 0];
 internalField uniform 0;
