@@ -48,6 +48,17 @@ public:
     static constexpr std::size_t simplifiedAbove = 200'000;
     static constexpr std::size_t simplifiedFacets = 100'000;
     static constexpr float simplificationPerCell = 250;
+    /// Where the body curves, `cellsPerTurn` cells around a full turn, down to lcMin /
+    /// `finestCurvatureCell`, measured across edges under `sharpEdgeDegrees` (the script's patches
+    /// split at sharper ones), growing by `curvatureGradation` per unit of distance, on a grid of
+    /// at most `curvatureGridNodes` nodes.
+    static constexpr float cellsPerTurn = 12;
+    /// Where the surface faces down the flow (+X), down to this fraction of them.
+    static constexpr float leeCurvatureCells = 0.5f;
+    static constexpr float finestCurvatureCell = 25;
+    static constexpr float sharpEdgeDegrees = 40;
+    static constexpr float curvatureGradation = 0.5f;
+    static constexpr std::size_t curvatureGridNodes = 2'000'000;
     /// The flow the near-wall layers are sized for.
     struct FreeStream {
         double speed = 0;   ///< m/s
