@@ -17,8 +17,9 @@ namespace brisvane {
 
 /// Meshes the space between a body (in the solver's frame, Z up) and a far-field box around it
 /// with the installation's gmsh and geometry script, into "mesh.su2" of the run folder. The
-/// script remeshes the body's surface; where gmsh cannot do that for a body, a second run meshes
-/// the volume on the body's own facets, when the installation has that script.
+/// script remeshes the body's surface, finer where it curves as "body_sizes.grid" beside it says
+/// (measured here on the body's facets); where gmsh cannot do that for a body, a second run
+/// meshes the volume on the body's own facets, when the installation has that script.
 class GMSHRunner {
 public:
     /// Box and mesh sizes in the body's length unit.
