@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -30,7 +31,8 @@ TriangleMesh sample(const char* name) {
                    QString::fromUtf8(name));
 }
 
-void Mesh(benchmark::State& state, TriangleMesh body) {
+void Mesh(benchmark::State& state, TriangleMesh body,
+          std::optional<GMSHRunner::FreeStream> freeStream = std::nullopt) {
     if (body.isEmpty()) {
         state.SkipWithError("body missing");
         return;
@@ -44,7 +46,8 @@ void Mesh(benchmark::State& state, TriangleMesh body) {
         LogStore log({});
         // On a worker, as a run does: the driver watches gmsh's lines as the main thread takes
         // them, and stops a hopeless first run at once only when that thread is free.
-        auto output = test::meshOnWorker(GMSHRunner(BRISVANE_ROOT), solverMesh, folder, log);
+        auto output = test::meshOnWorker(GMSHRunner(BRISVANE_ROOT, std::nullopt, freeStream),
+                                         solverMesh, folder, log);
         cells = output.header ? output.header->elements : -1;
         attempt = output.attempt;
         std::filesystem::remove_all(folder);
@@ -57,6 +60,11 @@ void Mesh(benchmark::State& state, TriangleMesh body) {
 BENCHMARK_CAPTURE(Mesh, sample_sphere, sample("sphere.stl"));
 BENCHMARK_CAPTURE(Mesh, sample_rounded_box, sample("rounded_box.stl"));
 BENCHMARK_CAPTURE(Mesh, sample_simple_wing, sample("simple_wing.stl"));
+// A default run's mesh: near-wall layers for 50 m/s of air.
+BENCHMARK_CAPTURE(Mesh, sample_simple_wing_layered, sample("simple_wing.stl"),
+                  GMSHRunner::FreeStream{50, 1.225})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Mesh, fine_sphere, test::sphere(1.0f, 160));
 BENCHMARK_CAPTURE(Mesh, coarse_sphere, test::sphere(1.0f, 10));
 BENCHMARK_CAPTURE(Mesh, sharp_box, test::box({-1, -0.5f, -0.5f}, {1, 0.5f, 0.5f}));

@@ -1,6 +1,7 @@
 #include "pipeline/GMSHRunner.h"
 
 #include "core/fields/Cancelled.h"
+#include "core/geometry/CurvatureSizing.h"
 #include "core/geometry/SurfaceSimplification.h"
 #include "core/models/FixedFormat.h"
 #include "pipeline/BundledTool.h"
@@ -15,6 +16,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -75,6 +77,25 @@ std::string exact(double value) {
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return std::string(buffer, end);
+}
+
+// The grid in the mesher's binary form: origin, spacing per axis (doubles), node counts (32-bit
+// integers), then one double per node, z varying fastest.
+std::string gridFile(const CurvatureSizing::SizeGrid& grid) {
+    std::string bytes;
+    auto put = [&bytes](const auto value) {
+        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    for (int a = 0; a < 3; ++a)
+        put(double(grid.origin[a]));
+    for (int a = 0; a < 3; ++a)
+        put(double(grid.spacing));
+    for (int a = 0; a < 3; ++a)
+        put(std::int32_t(grid.counts[a]));
+    bytes.reserve(bytes.size() + 8 * grid.values.size());
+    for (const float value : grid.values)
+        put(double(value));
+    return bytes;
 }
 
 QString layersLine(const WallLayers& layers) {
@@ -361,6 +382,26 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     const TriangleMesh& body = fewer ? *fewer : solverMesh;
     body.writeBinarySTL(stl);
 
+    // The script reads the curvature sizes from this grid; a body with no curved part gets one
+    // that asks for nothing.
+    const WeldedMesh corners = body.welded();
+    const std::vector<float> cornerSizes = CurvatureSizing::vertexSizes(
+        corners, cellsPerTurn, sharpEdgeDegrees, f.lcMin / finestCurvatureCell, f.lcMin, {1, 0, 0},
+        leeCurvatureCells);
+    CurvatureSizing::SizeGrid sizes = CurvatureSizing::spread(
+        corners.positions, cornerSizes, f.lcMin, f.lcMax, curvatureGradation, curvatureGridNodes);
+    std::int64_t curved = 0;
+    float finest = f.lcMin;
+    for (const float size : cornerSizes)
+        if (size < f.lcMin) {
+            ++curved;
+            finest = std::min(finest, size);
+        }
+    if (sizes.values.empty())
+        sizes = {
+            body.boundingMin(), maxOf(f.lcMax, 1e-6f), {2, 2, 2}, std::vector<float>(8, f.lcMax)};
+    writeAtomically(runFolder / "body_sizes.grid", gridFile(sizes));
+
     WallLayers layers;
     std::string noLayers;
     if (freeStream_)
@@ -390,6 +431,13 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     appendAndWait(
         log, u"Mesh size: lc=["_qs + fixed(f.lcMin, 4) + u", "_qs + fixed(f.lcMax, 4) + u"]"_qs,
         Level::info, stop);
+    appendAndWait(log,
+                  curved == 0
+                      ? u"Curvature sizes: none; the body is flat between its sharp edges"_qs
+                      : u"Curvature sizes: "_qs + LogStore::grouped(curved) +
+                            u" corners curving, cells down to "_qs +
+                            QString::number(double(finest), 'g', 3) + u" m"_qs,
+                  Level::info, stop);
     if (layers.count > 0)
         appendAndWait(log, layersLine(layers), Level::info, stop);
     else if (freeStream_)

@@ -17,8 +17,9 @@ namespace brisvane {
 
 /// Meshes the space between a body (in the solver's frame, Z up) and a far-field box around it
 /// with the installation's gmsh and geometry script, into "mesh.su2" of the run folder. The
-/// script remeshes the body's surface; where gmsh cannot do that for a body, a second run meshes
-/// the volume on the body's own facets, when the installation has that script.
+/// script remeshes the body's surface, finer where it curves as "body_sizes.grid" beside it says
+/// (measured here on the body's facets); where gmsh cannot do that for a body, a second run
+/// meshes the volume on the body's own facets, when the installation has that script.
 class GMSHRunner {
 public:
     /// Box and mesh sizes in the body's length unit.
@@ -48,6 +49,17 @@ public:
     static constexpr std::size_t simplifiedAbove = 200'000;
     static constexpr std::size_t simplifiedFacets = 100'000;
     static constexpr float simplificationPerCell = 250;
+    /// Where the body curves, `cellsPerTurn` cells around a full turn, down to lcMin /
+    /// `finestCurvatureCell`, measured across edges under `sharpEdgeDegrees` (the script's patches
+    /// split at sharper ones), growing by `curvatureGradation` per unit of distance, on a grid of
+    /// at most `curvatureGridNodes` nodes.
+    static constexpr float cellsPerTurn = 12;
+    /// Where the surface faces down the flow (+X), down to this fraction of them.
+    static constexpr float leeCurvatureCells = 0.5f;
+    static constexpr float finestCurvatureCell = 25;
+    static constexpr float sharpEdgeDegrees = 40;
+    static constexpr float curvatureGradation = 0.5f;
+    static constexpr std::size_t curvatureGridNodes = 2'000'000;
     /// The flow the near-wall layers are sized for.
     struct FreeStream {
         double speed = 0;   ///< m/s

@@ -85,21 +85,26 @@ Field[6].YMin = bb[1] - 0.3 * lcMax; Field[6].YMax = bb[4] + 0.3 * lcMax;
 Field[6].ZMin = bb[2] - 0.3 * lcMax; Field[6].ZMax = bb[5] + 0.3 * lcMax;
 Field[6].Thickness = 2 * lcMax;
 
+// Finer where the body curves (a leading edge, a rounded rim): the application measures the
+// curvature on the body's facets and spreads the sizes it asks for on a grid around the body,
+// growing away from it. The grid costs the mesher one lookup per point, where gmsh's own
+// curvature sizing spreads a sharp corner's curvature over whole flat faces and is slow.
+Field[8] = Structured;
+Field[8].FileName = "body_sizes.grid";
+Field[8].TextFormat = 0;
+Field[8].SetOutsideValue = 1;
+Field[8].OutsideValue = lcMax;
+
 Field[7] = Min;
 If (#bodyEdges[] > 0)
-  Field[7].FieldsList = {2, 4, 5, 6};
+  Field[7].FieldsList = {2, 4, 5, 6, 8};
 Else
-  Field[7].FieldsList = {2, 5, 6};
+  Field[7].FieldsList = {2, 5, 6, 8};
 EndIf
 Background Field = 7;
 Return
 Call CellSizes;
 
-// On the body, finer still where it curves (a leading edge, a thin part's rim): 12 cells
-// around a full turn, down to a 25th of lcMin: a thin section's leading edge is far smaller
-// than the body, and a coarser surface there cuts through the tip cap beside it.
-Mesh.MeshSizeFromCurvature = 12;
-Mesh.MeshSizeFromCurvatureIsotropic = 1;
 Mesh.MeshSizeMin = lcMin / 25;
 Mesh.MeshSizeMax = lcMax;
 
@@ -188,6 +193,5 @@ Physical Volume("fluid") = {1000001, prisms[]};
 // The surfaces first: the box's, and the body's unless the layers have meshed it already.
 Mesh 2;
 
-// The volume grows from the surface's sizes; curvature means nothing inside it.
-Mesh.MeshSizeFromCurvature = 0;
+// The volume grows from the surface's sizes.
 Mesh.MeshSizeExtendFromBoundary = 1;

@@ -37,7 +37,7 @@ TEST_F(Meshing, AUnitCubeGetsTheFarFieldBoxAndTheLogLines) {
     EXPECT_EQ(test::meshMarkers(output.meshURL), (std::set<std::string>{"body", "farfield"}));
 
     const auto lines = test::linesOf(log);
-    ASSERT_GE(lines.size(), 8u);
+    ASSERT_GE(lines.size(), 9u);
     const QString gmsh =
         QString::fromStdString((test::installRoot() / "libexec/brisvane/gmsh").string());
     const std::vector<test::LoggedLine> head = {
@@ -47,9 +47,10 @@ TEST_F(Meshing, AUnitCubeGetsTheFarFieldBoxAndTheLogLines) {
                       u"upstream, 15.0 c down"_qs},
         {Level::info, u"Far-field box: [-5.00, -4.00, -4.00] \u2192 [16.00, 5.00, 5.00]"_qs},
         {Level::info, u"Mesh size: lc=[0.0500, 1.0000]"_qs},
+        {Level::info, u"Curvature sizes: none; the body is flat between its sharp edges"_qs},
         {Level::info, u"gmsh \u00B7 external aero volume mesh"_qs}};
-    EXPECT_EQ(std::vector<test::LoggedLine>(lines.begin(), lines.begin() + 6), head);
-    for (std::size_t i = 6; i + 2 < lines.size(); ++i)
+    EXPECT_EQ(std::vector<test::LoggedLine>(lines.begin(), lines.begin() + 7), head);
+    for (std::size_t i = 7; i + 2 < lines.size(); ++i)
         EXPECT_EQ(lines[i].first, Level::su2) << lines[i].second.toStdString();
     // The cells' shape goes with their count.
     const QRegularExpression quality(
@@ -194,6 +195,67 @@ TEST_F(Meshing, ASharpTrailingEdgeWingIsMeshedFinerAtItsEdges) {
     }
     EXPECT_GT(nearLeading, 2 * middle) << nearLeading << " vs " << middle;
 }
+
+// The number of the body's surface facets in a mesh file.
+std::int64_t bodyFacets(const std::filesystem::path& mesh) {
+    std::ifstream in(mesh);
+    std::string line;
+    bool inBody = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("MARKER_TAG=", 0) == 0)
+            inBody = line.find("body") != std::string::npos;
+        else if (inBody && line.rfind("MARKER_ELEMS=", 0) == 0)
+            return std::stoll(line.substr(13));
+    }
+    return 0;
+}
+
+struct ThinBody {
+    const char* name;
+    TriangleMesh mesh;         // application frame
+    std::int64_t leastFacets;  // what its faces at the finest size take, about
+    const char16_t* sizesLine; // how the log says its curvature sized it
+};
+
+void PrintTo(const ThinBody& body, std::ostream* os) {
+    *os << body.name;
+}
+
+class ThinBodyMeshing
+    : public Meshing
+    , public testing::WithParamInterface<ThinBody> {};
+
+// Gmsh's own curvature sizing spread the curvature of a thin plate's rim over its whole faces,
+// and remeshing them ran into the first run's time bound, a minute; sharp wings took as long.
+// With the curvature measured on the body's facets, across smooth edges only, both remesh at
+// once, their faces at the body's sizes.
+TEST_P(ThinBodyMeshing, RemeshesItsSurfaceAtTheGeometrysSizes) {
+    const auto output =
+        test::meshOnWorker(runner, SolverFrame::toSolver(GetParam().mesh), folder.path(), log);
+    ASSERT_TRUE(output.header.has_value());
+    EXPECT_EQ(output.attempt, 1);
+    EXPECT_GE(bodyFacets(output.meshURL), GetParam().leastFacets);
+    bool named = false;
+    for (const auto& [level, text] : test::linesOf(log)) {
+        EXPECT_FALSE(text.startsWith(u"Remeshing the body's surface failed"_qs))
+            << text.toStdString();
+        named = named ||
+                (level == Level::info && text.startsWith(QString::fromUtf16(GetParam().sizesLine)));
+    }
+    EXPECT_TRUE(named);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, ThinBodyMeshing,
+    testing::Values(
+        // 1 m square faces at lcMin = 0.05 m: 400 cells each, two facets a cell.
+        ThinBody{"plate_facing_the_flow", test::box({0, -0.5f, -0.5f}, {1e-4f, 0.5f, 0.5f}), 1600,
+                 u"Curvature sizes: none"},
+        ThinBody{"plate_edge_on", test::box({0, -0.5f, 0}, {1, 0.5f, 1e-3f}), 1600,
+                 u"Curvature sizes: none"},
+        // A span of 4: lcMin = 0.2 m; its leading edge curves far tighter.
+        ThinBody{"sharp_wing", test::sharpWing(1, 4, 0.06f, 40, 12), 400, u"Curvature sizes: "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Meshing, AnOpenSurfaceIsRefused) {
     const TriangleMesh open = test::withoutLastFacets(test::sphere(1.0f, 24), 10);

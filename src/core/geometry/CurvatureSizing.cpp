@@ -1,0 +1,215 @@
+#include "core/geometry/CurvatureSizing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <unordered_map>
+
+namespace brisvane::CurvatureSizing {
+
+float SizeGrid::interpolated(const Vec3f& point) const {
+    if (values.empty())
+        return 0;
+    float weights[3][2];
+    int base[3];
+    for (int a = 0; a < 3; ++a) {
+        const float u = std::clamp((point[a] - origin[a]) / spacing, 0.0f, float(counts[a] - 1));
+        base[a] = std::min(int(u), std::max(counts[a] - 2, 0));
+        const float t = counts[a] > 1 ? u - float(base[a]) : 0.0f;
+        weights[a][0] = 1 - t;
+        weights[a][1] = t;
+    }
+    float sum = 0;
+    for (int di = 0; di < 2; ++di)
+        for (int dj = 0; dj < 2; ++dj)
+            for (int dk = 0; dk < 2; ++dk) {
+                const float w = weights[0][di] * weights[1][dj] * weights[2][dk];
+                if (w > 0)
+                    sum += w * at(base[0] + di, base[1] + dj, base[2] + dk);
+            }
+    return sum;
+}
+
+std::vector<float> vertexSizes(const WeldedMesh& mesh, float cellsPerTurn, float sharpDegrees,
+                               float smallest, float largest, const Vec3f& flow,
+                               float leeFraction) {
+    const std::size_t vertices = mesh.positions.size();
+    const std::size_t facets = mesh.indices.size() / 3;
+    std::vector<Vec3f> normals(facets);
+    std::vector<float> areas(facets);
+    // Area-weighted corner normals, turned outward when the facets face inward.
+    std::vector<Vec3f> outward(vertices, Vec3f{});
+    double volume = 0;
+    for (std::size_t f = 0; f < facets; ++f) {
+        const Vec3f& a = mesh.positions[mesh.indices[3 * f]];
+        const Vec3f& b = mesh.positions[mesh.indices[3 * f + 1]];
+        const Vec3f& c = mesh.positions[mesh.indices[3 * f + 2]];
+        const Vec3f n = cross(b - a, c - a);
+        areas[f] = 0.5f * length(n);
+        normals[f] = normalizedOrZero(n);
+        volume += double(dot(a, cross(b, c)));
+        for (int k = 0; k < 3; ++k)
+            outward[mesh.indices[3 * f + std::size_t(k)]] += n;
+    }
+    const float side = volume < 0 ? -1.0f : 1.0f;
+
+    // The facets on each edge: a smooth edge has two.
+    std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> edges;
+    edges.reserve(3 * facets / 2 + 1);
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    constexpr std::uint32_t many = none - 1;
+    for (std::size_t f = 0; f < facets; ++f)
+        for (int c = 0; c < 3; ++c) {
+            const std::uint32_t u = mesh.indices[3 * f + std::size_t(c)];
+            const std::uint32_t v = mesh.indices[3 * f + std::size_t(c + 1) % 3];
+            if (u == v)
+                continue;
+            const std::uint64_t key = (std::uint64_t(std::min(u, v)) << 32) | std::max(u, v);
+            auto [it, fresh] = edges.try_emplace(key, std::uint32_t(f), none);
+            if (!fresh)
+                it->second.second = it->second.second == none ? std::uint32_t(f) : many;
+        }
+
+    // The curvature integrated over the area around a vertex is the sum of its edges' turning
+    // angles times their lengths (half of each edge to each end); over that area it gives the
+    // curvature across a cylinder exactly, and twice a sphere's, which errs on the fine side.
+    std::vector<double> turning(vertices, 0.0);
+    std::vector<double> area(vertices, 0.0);
+    for (std::size_t f = 0; f < facets; ++f)
+        for (int c = 0; c < 3; ++c)
+            area[mesh.indices[3 * f + std::size_t(c)]] += areas[f] / 3;
+    const float sharpCos = std::cos(sharpDegrees * std::numbers::pi_v<float> / 180);
+    for (const auto& [key, pair] : edges) {
+        if (pair.second == none || pair.second == many)
+            continue;
+        const Vec3f& n1 = normals[pair.first];
+        const Vec3f& n2 = normals[pair.second];
+        const float cosine = std::clamp(dot(n1, n2), -1.0f, 1.0f);
+        if (cosine < sharpCos || lengthSquared(n1) == 0 || lengthSquared(n2) == 0)
+            continue;
+        const auto u = std::uint32_t(key >> 32);
+        const auto v = std::uint32_t(key & 0xffffffffu);
+        const double weight =
+            0.5 * std::acos(double(cosine)) * double(length(mesh.positions[u] - mesh.positions[v]));
+        turning[u] += weight;
+        turning[v] += weight;
+    }
+
+    std::vector<float> sizes(vertices, largest);
+    for (std::size_t v = 0; v < vertices; ++v) {
+        if (!(turning[v] > 0) || !(area[v] > 0))
+            continue;
+        const double curvature = turning[v] / area[v];
+        const float facing = std::max(0.0f, side * dot(normalizedOrZero(outward[v]), flow));
+        const double cells = double(cellsPerTurn) * double(1 - (1 - leeFraction) * facing);
+        const double size = 2 * std::numbers::pi / (cells * curvature);
+        sizes[v] = float(std::clamp(size, double(smallest), double(largest)));
+    }
+    return sizes;
+}
+
+SizeGrid spread(const std::vector<Vec3f>& positions, const std::vector<float>& sizes, float ceiling,
+                float beyond, float gradation, std::size_t maxNodes) {
+    SizeGrid grid;
+    Vec3f lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+             std::numeric_limits<float>::max()};
+    Vec3f hi = -lo;
+    float finest = ceiling;
+    std::vector<std::size_t> fine;
+    for (std::size_t v = 0; v < positions.size() && v < sizes.size(); ++v)
+        if (sizes[v] < ceiling && sizes[v] > 0 && isFinite(positions[v])) {
+            fine.push_back(v);
+            lo = min(lo, positions[v]);
+            hi = max(hi, positions[v]);
+            finest = std::min(finest, sizes[v]);
+        }
+    if (fine.empty() || !(gradation > 0) || maxNodes < 8)
+        return grid;
+
+    const float margin = (ceiling - finest) / gradation;
+    lo = lo - Vec3f{margin, margin, margin};
+    hi = hi + Vec3f{margin, margin, margin};
+    const Vec3f extent = hi - lo;
+    const double volume = double(extent.x) * double(extent.y) * double(extent.z);
+    float spacing = std::max(0.5f * finest, float(std::cbrt(volume / double(maxNodes))));
+    for (;;) {
+        std::size_t total = 1;
+        for (int a = 0; a < 3; ++a)
+            total *= std::size_t(std::ceil(extent[a] / spacing)) + 1;
+        if (total <= maxNodes)
+            break;
+        spacing *= 1.05f;
+    }
+    grid.origin = lo;
+    grid.spacing = spacing;
+    for (int a = 0; a < 3; ++a)
+        grid.counts[a] = int(std::ceil(extent[a] / spacing)) + 1;
+    const int nx = grid.counts[0], ny = grid.counts[1], nz = grid.counts[2];
+    grid.values.assign(std::size_t(nx) * std::size_t(ny) * std::size_t(nz),
+                       std::numeric_limits<float>::max());
+    auto index = [&](int i, int j, int k) {
+        return (std::size_t(i) * std::size_t(ny) + std::size_t(j)) * std::size_t(nz) +
+               std::size_t(k);
+    };
+
+    // Each vertex sets the nodes of the cells around it, its own size out to half a cell's
+    // diagonal, so that the interpolation between nodes gives about that at the vertex, rather
+    // than a cell's worth of growth more. The rest follows by sweeps that carry each node's value
+    // to its neighbours, growing by the gradation over the step.
+    const float plateau = 0.5f * spacing * std::sqrt(3.0f);
+    for (const std::size_t v : fine) {
+        const Vec3f p = positions[v];
+        int first[3];
+        for (int a = 0; a < 3; ++a)
+            first[a] = int(std::floor((p[a] - lo[a]) / spacing)) - 1;
+        for (int i = std::max(first[0], 0); i <= std::min(first[0] + 3, nx - 1); ++i)
+            for (int j = std::max(first[1], 0); j <= std::min(first[1] + 3, ny - 1); ++j)
+                for (int k = std::max(first[2], 0); k <= std::min(first[2] + 3, nz - 1); ++k) {
+                    const Vec3f node =
+                        lo + Vec3f{float(i) * spacing, float(j) * spacing, float(k) * spacing};
+                    float& value = grid.values[index(i, j, k)];
+                    value = std::min(
+                        value, sizes[v] + gradation * std::max(0.0f, length(node - p) - plateau));
+                }
+    }
+    struct Step {
+        int di, dj, dk;
+        float cost;
+    };
+    std::vector<Step> backward; // neighbours met before a node in the forward sweep
+    for (int di = -1; di <= 1; ++di)
+        for (int dj = -1; dj <= 1; ++dj)
+            for (int dk = -1; dk <= 1; ++dk) {
+                if (di * 9 + dj * 3 + dk >= 0)
+                    continue;
+                backward.push_back(
+                    {di, dj, dk,
+                     gradation * spacing * std::sqrt(float(di * di + dj * dj + dk * dk))});
+            }
+    auto relax = [&](int i, int j, int k, int sign) {
+        float& value = grid.values[index(i, j, k)];
+        for (const Step& s : backward) {
+            const int a = i + sign * s.di, b = j + sign * s.dj, c = k + sign * s.dk;
+            if (a < 0 || b < 0 || c < 0 || a >= nx || b >= ny || c >= nz)
+                continue;
+            value = std::min(value, grid.values[index(a, b, c)] + s.cost);
+        }
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j)
+                for (int k = 0; k < nz; ++k)
+                    relax(i, j, k, 1);
+        for (int i = nx - 1; i >= 0; --i)
+            for (int j = ny - 1; j >= 0; --j)
+                for (int k = nz - 1; k >= 0; --k)
+                    relax(i, j, k, -1);
+    }
+    for (float& value : grid.values)
+        if (!(value < ceiling))
+            value = beyond;
+    return grid;
+}
+
+} // namespace brisvane::CurvatureSizing

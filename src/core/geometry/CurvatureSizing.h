@@ -1,0 +1,51 @@
+#pragma once
+// Cell sizes a body's own facets ask for where its surface curves: a leading edge, a rounded
+// rim. Measured across smooth edges only, so that the corners of a flat plate or a sharp
+// trailing edge ask for nothing here (their sizes come from the distance to the sharp edges),
+// and spread into the space around the body with a bounded growth, on a regular grid that the
+// mesher interpolates at almost no cost per point.
+#include "core/geometry/TriangleMesh.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace brisvane::CurvatureSizing {
+
+/// Sizes on a regular grid of nodes, z varying fastest, then y, then x.
+struct SizeGrid {
+    Vec3f origin{};
+    float spacing = 0;
+    std::array<int, 3> counts{};
+    std::vector<float> values;
+
+    float at(int i, int j, int k) const {
+        return values[(std::size_t(i) * std::size_t(counts[1]) + std::size_t(j)) *
+                          std::size_t(counts[2]) +
+                      std::size_t(k)];
+    }
+    /// Trilinear interpolation, as the mesher reads the grid; the nearest node's value outside.
+    float interpolated(const Vec3f& point) const;
+};
+
+/// One size per welded vertex: `cellsPerTurn` cells around a full turn of the surface at the
+/// curvature measured over the facets around the vertex (the dihedral angles of its smooth
+/// edges, those under `sharpDegrees`, times their lengths, over the facets' area), clamped to
+/// [`smallest`, `largest`]; `largest` where the surface is flat between sharp edges.
+/// Where the surface faces down a unit `flow` (its outward normal along it), down to
+/// `leeFraction` of the cells: the flow leaves a body there, so a rounded trailing edge asks
+/// for fewer than a leading edge of the same radius, where the flow stops and turns.
+std::vector<float> vertexSizes(const WeldedMesh& mesh, float cellsPerTurn, float sharpDegrees,
+                               float smallest, float largest, const Vec3f& flow = {},
+                               float leeFraction = 1);
+
+/// At each node, the smallest of each vertex's size plus `gradation` times its distance to the
+/// node (less half a node diagonal, so that between the nodes around a vertex its size holds
+/// nearly) where that is under `ceiling`, else `beyond`. The grid covers the vertices whose sizes
+/// are under `ceiling` and the space around them out to where their sizes grow to it, with at
+/// most `maxNodes` nodes (coarser ones where that space is large, never finer than half the
+/// smallest size). Empty (no values) when no vertex asks for less than `ceiling`.
+SizeGrid spread(const std::vector<Vec3f>& positions, const std::vector<float>& sizes, float ceiling,
+                float beyond, float gradation, std::size_t maxNodes);
+
+} // namespace brisvane::CurvatureSizing

@@ -1,0 +1,218 @@
+#include "MeshFixtures.h"
+#include "core/geometry/CurvatureSizing.h"
+#include "core/geometry/SampleBodies.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <string>
+
+namespace brisvane {
+namespace {
+
+constexpr float pi = std::numbers::pi_v<float>;
+constexpr float smallest = 0.001f;
+constexpr float largest = 1.0f;
+
+std::vector<float> sizesOf(const WeldedMesh& mesh) {
+    return CurvatureSizing::vertexSizes(mesh, 12, 40, smallest, largest);
+}
+
+// The size asked for at the vertices nearest to `where`, and the largest and smallest of all.
+struct Measured {
+    float near = 0;
+    float least = 0;
+    float most = 0;
+};
+
+Measured measure(const TriangleMesh& body, const Vec3f& where) {
+    const WeldedMesh mesh = body.welded();
+    const std::vector<float> sizes = sizesOf(mesh);
+    Measured m{0, *std::min_element(sizes.begin(), sizes.end()),
+               *std::max_element(sizes.begin(), sizes.end())};
+    float best = std::numeric_limits<float>::max();
+    for (std::size_t v = 0; v < sizes.size(); ++v) {
+        const float d = length(mesh.positions[v] - where);
+        if (d < best) {
+            best = d;
+            m.near = sizes[v];
+        }
+    }
+    return m;
+}
+
+// A box of the given extents: flat faces meeting at sharp edges.
+TriangleMesh box(Vec3f size) {
+    std::vector<Vec3f> corners = test::cubeCorners();
+    for (Vec3f& c : corners)
+        c = {c.x * size.x, c.y * size.y, c.z * size.z};
+    return test::meshOf(corners, test::cubeFaces());
+}
+
+// A wedge along z whose two long sides meet at `degrees`: a sharp trailing edge and nothing else.
+TriangleMesh wedge(float degrees) {
+    const float half = 0.5f * degrees * pi / 180;
+    const std::vector<Vec3f> p = {{0, 0, 0}, {1, std::tan(half), 0}, {1, -std::tan(half), 0},
+                                  {0, 0, 2}, {1, std::tan(half), 2}, {1, -std::tan(half), 2}};
+    return test::meshOf(
+        p,
+        {{0, 2, 1}, {3, 4, 5}, {0, 1, 4}, {0, 4, 3}, {0, 3, 5}, {0, 5, 2}, {1, 2, 5}, {1, 5, 4}});
+}
+
+// A cylinder of radius r along z with flat ends, `segments` facets around and two rings of
+// them along it.
+TriangleMesh cylinder(float r, int segments) {
+    std::vector<Vec3f> p;
+    for (int i = 0; i < segments; ++i) {
+        const float a = 2 * pi * float(i) / float(segments);
+        for (int ring = 0; ring < 3; ++ring)
+            p.push_back({r * std::cos(a), r * std::sin(a), 2 * r * float(ring)});
+    }
+    const auto centre = std::uint32_t(p.size());
+    p.push_back({0, 0, 0});
+    p.push_back({0, 0, 4 * r});
+    std::vector<test::Triangle> faces;
+    for (int i = 0; i < segments; ++i) {
+        const auto a = std::uint32_t(3 * i), b = std::uint32_t(3 * ((i + 1) % segments));
+        for (std::uint32_t ring = 0; ring < 2; ++ring) {
+            faces.push_back({a + ring, b + ring, b + ring + 1});
+            faces.push_back({a + ring, b + ring + 1, a + ring + 1});
+        }
+        faces.push_back({centre, b, a});
+        faces.push_back({centre + 1, a + 2, b + 2});
+    }
+    return test::meshOf(p, faces);
+}
+
+struct Shape {
+    std::string name;
+    std::function<TriangleMesh()> make;
+    Vec3f where;     // a point of the surface
+    float expected;  // the size asked for there: 12 cells around a turn of its radius
+    float tolerance; // relative
+    bool flatOnly;   // no vertex asks for less than the largest size
+};
+
+void PrintTo(const Shape& shape, std::ostream* os) {
+    *os << shape.name;
+}
+
+class VertexSizes : public testing::TestWithParam<Shape> {};
+
+TEST_P(VertexSizes, FollowTheCurvatureAndIgnoreSharpEdges) {
+    const Shape& shape = GetParam();
+    const Measured m = measure(shape.make(), shape.where);
+    if (shape.flatOnly) {
+        EXPECT_EQ(m.least, largest);
+        return;
+    }
+    EXPECT_NEAR(m.near, shape.expected, shape.tolerance * shape.expected);
+    EXPECT_GE(m.least, smallest);
+    EXPECT_LE(m.most, largest);
+}
+
+// An ellipse's radius of curvature is b²/a at the ends of its long axis and a²/b at the ends of
+// the short one; a sphere curves both ways, so it asks for half a cylinder's size.
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, VertexSizes,
+    testing::Values(Shape{"cylinder",
+                          [] { return cylinder(0.1f, 48); },
+                          {0.1f, 0, 0.2f},
+                          2 * pi * 0.1f / 12,
+                          0.05f,
+                          false},
+                    Shape{"sphere",
+                          [] { return SampleBodies::icosphere(0.5f, 4); },
+                          {0.5f, 0, 0},
+                          pi * 0.5f / 12,
+                          0.1f,
+                          false},
+                    Shape{"rounded_leading_edge",
+                          [] { return SampleBodies::ellipticWing(1, 2, 0.12f, 256, 4); },
+                          {-0.5f, 0, 0},
+                          2 * pi*(0.06f * 0.06f / 0.5f) / 12,
+                          0.1f,
+                          false},
+                    Shape{"flat_mid_chord_clamped",
+                          [] { return SampleBodies::ellipticWing(1, 2, 0.12f, 256, 4); },
+                          {0, 0.06f, 0},
+                          largest,
+                          0.001f,
+                          false},
+                    Shape{"cube",
+                          [] {
+                              return box({1, 1, 1});
+                          },
+                          {},
+                          0,
+                          0,
+                          true},
+                    Shape{"plate_thinner_than_a_cell",
+                          [] {
+                              return box({1, 1e-4f, 1});
+                          },
+                          {},
+                          0,
+                          0,
+                          true},
+                    Shape{"sharp_edge_of_5_degrees", [] { return wedge(5); }, {}, 0, 0, true},
+                    Shape{"sharp_edge_of_30_degrees", [] { return wedge(30); }, {}, 0, 0, true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(VertexSizes, ACoarseSphereStaysWithinTheBounds) {
+    const WeldedMesh mesh = SampleBodies::icosphere(1e-4f, 1).welded();
+    const std::vector<float> sizes = sizesOf(mesh);
+    ASSERT_EQ(sizes.size(), mesh.positions.size());
+    for (float s : sizes)
+        EXPECT_EQ(s, smallest);
+}
+
+TEST(SizeSpread, GrowsFromEachPointByTheGradationUpToTheCeiling) {
+    const std::vector<Vec3f> points = {{0, 0, 0}, {5, 0, 0}};
+    const std::vector<float> sizes = {0.01f, 0.5f};
+    const float gradation = 0.25f;
+    const CurvatureSizing::SizeGrid grid =
+        CurvatureSizing::spread(points, sizes, 0.1f, 7.0f, gradation, 100000);
+    ASSERT_FALSE(grid.values.empty());
+    EXPECT_LE(std::size_t(grid.counts[0]) * std::size_t(grid.counts[1]) *
+                  std::size_t(grid.counts[2]),
+              100000u);
+    EXPECT_EQ(grid.values.size(), std::size_t(grid.counts[0]) * std::size_t(grid.counts[1]) *
+                                      std::size_t(grid.counts[2]));
+    // Only the point under the ceiling is covered: out to where its size reaches 0.1.
+    EXPECT_LE(grid.origin.x, -0.36f);
+    EXPECT_LT(grid.origin.x + grid.spacing * float(grid.counts[0] - 1), 0.5f);
+    // About the point's own size between the nodes around it, then growing.
+    const float diagonal = std::sqrt(3.0f) * grid.spacing;
+    for (const Vec3f& at : {Vec3f{0, 0, 0}, Vec3f{0.3f * grid.spacing, -0.6f * grid.spacing, 0}}) {
+        EXPECT_GE(grid.interpolated(at), 0.01f);
+        EXPECT_LE(grid.interpolated(at), 0.01f + 0.5f * gradation * diagonal);
+    }
+    for (const Vec3f& at : {Vec3f{0.2f, 0, 0}, Vec3f{0, -0.15f, 0.15f}, Vec3f{-0.1f, 0.1f, 0.1f}}) {
+        const float value = grid.interpolated(at);
+        EXPECT_GE(value, 0.01f + gradation * (length(at) - 1.5f * diagonal)) << at.x;
+        EXPECT_LE(value, 0.01f + gradation * length(at) * 1.1f) << at.x;
+    }
+    // Past the ceiling the other sizes hold.
+    EXPECT_EQ(grid.at(0, 0, 0), 7.0f);
+}
+
+TEST(SizeSpread, NothingUnderTheCeilingGivesNoGrid) {
+    const std::vector<Vec3f> points = {{0, 0, 0}, {1, 0, 0}};
+    EXPECT_TRUE(
+        CurvatureSizing::spread(points, {1.0f, 2.0f}, 1.0f, 5.0f, 0.25f, 1000).values.empty());
+}
+
+TEST(SizeSpread, ALargeSpaceGetsCoarserNodesWithinTheBudget) {
+    const std::vector<Vec3f> points = {{0, 0, 0}, {100, 40, 3}};
+    const CurvatureSizing::SizeGrid grid =
+        CurvatureSizing::spread(points, {1e-3f, 1e-3f}, 1.0f, 9.0f, 0.2f, 20000);
+    EXPECT_LE(grid.values.size(), 20000u);
+    EXPECT_GT(grid.spacing, 1.0f);
+    EXPECT_LT(grid.interpolated({100, 40, 3}), 1.0f);
+}
+
+} // namespace
+} // namespace brisvane
