@@ -238,6 +238,12 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
     // What holds a wall point at rest is the wall's force: the momentum its control volume
     // loses through its other faces. Its reaction is the force of the fluid on the wall, the
     // discrete counterpart of the pressure and shear integral, consistent with the fluxes.
+    // Where the first points off the wall lie beyond the viscous sublayer that balance is no
+    // longer the wall's: the volume reaches half a cell into the flow, and the pressure change
+    // and the momentum across it, many times the friction, come out as force on the wall (they
+    // doubled a coarse tetrahedral sphere's drag and made a wing's without layers five times
+    // its pressure's and friction's). There the force is the wall's pressure and the law of the
+    // wall's shear, the law the gap's viscosity follows.
     const auto slots = static_cast<std::ptrdiff_t>(wallForce_.size());
 #pragma omp parallel for schedule(static)
     for (std::ptrdiff_t ss = 0; ss < slots; ++ss) {
@@ -245,6 +251,14 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
         const auto i = wallForce_.point(s);
         wallForce_[s] = wallPressure_[s] - residual_[i].tail<3>();
         residual_[i].tail<3>().setZero();
+        if (!wallDistance_)
+            continue;
+        const WallLawForce law = wallLawForce(s);
+        if (law.share > 0.0) {
+            wallForce_[s] =
+                (1.0 - law.share) * wallForce_[s] + law.share * (wallPressure_[s] + law.shear);
+            wallShear_[s] = (1.0 - law.share) * wallShear_[s] + law.share * law.shear;
+        }
     }
 }
 
@@ -282,6 +296,9 @@ void IncompressibleFlow::setWallLayer(const std::vector<double>* wallDistance) {
     WallPointVectors fold(isWall_);
     for (std::size_t s = 0; s < fold.size(); ++s)
         fold[s].x() = 1.0;
+    // And each wall point's wetted area, the sum of its shares of its wall faces: at a fold
+    // those shares' vectors cancel in part.
+    WallPointVectors wetted(isWall_);
     for (std::size_t p = 0; p < grid_.patches.size(); ++p) {
         if (patchKinds_[p] != BoundaryKind::NoSlipWall)
             continue;
@@ -301,12 +318,18 @@ void IncompressibleFlow::setWallLayer(const std::vector<double>* wallDistance) {
             }
             if (!(area.norm() > 0.0))
                 continue;
+            // The sum of the corners' vectors above is twice a polygon's area.
+            const double share = (k == 2 ? area.norm() : 0.5 * area.norm()) / k;
             for (std::uint32_t a = 0; a < k; ++a) {
+                wetted.atWallPoint(nodes[a]).x() += share;
                 double& flat = fold.atWallPoint(nodes[a]).x();
                 flat = std::min(flat, std::fabs(area.normalized().dot(wallNormal_.at(nodes[a]))));
             }
         }
     }
+    wallArea_.resize(wetted.size());
+    for (std::size_t s = 0; s < wetted.size(); ++s)
+        wallArea_[s] = wetted[s].x();
     const double folded = std::cos(40.0 * std::numbers::pi / 180.0);
     for (std::size_t s = 0; s < wallReach_.size(); ++s) {
         const auto i = wallReach_.point(s);
@@ -351,6 +374,36 @@ Eigen::Vector3d IncompressibleFlow::wallLayerFaceVelocity(std::size_t off,
         return 0.5 * along;
     return wallLayerSpeedRatio(along.norm(), height, 0.5 * height, reach.kinematicViscosity) *
            along;
+}
+
+IncompressibleFlow::WallLawForce IncompressibleFlow::wallLawForce(std::size_t slot) const {
+    // Each point off the wall next to this one gives the law's shear for its speed along the
+    // wall and its distance, weighed by how much of the wall point's volume its face covers
+    // seen from the wall.
+    const auto& fluid = options_.fluid;
+    const double nu = fluid.viscosity / fluid.density;
+    const auto i = wallForce_.point(slot);
+    const Eigen::Vector3d normal = wallNormal_[slot];
+    Eigen::Vector3d stress = Eigen::Vector3d::Zero();
+    double yPlus = 0.0, weights = 0.0;
+    for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k) {
+        const auto j = grid_.columns[k];
+        if (j == i || isWall_[j])
+            continue;
+        const double weight =
+            std::fabs(toEigen(grid_.edgeNormals[grid_.entryEdge(i, k)]).dot(normal));
+        const Eigen::Vector3d u = state_[j].tail<3>();
+        const Eigen::Vector3d along = u - u.dot(normal) * normal;
+        const double speed = along.norm(), distance = (*wallDistance_)[j];
+        const double uTau = spaldingFrictionVelocity(speed, distance, nu);
+        if (speed > 0.0)
+            stress += weight * fluid.density * uTau * uTau / speed * along;
+        yPlus += weight * uTau * distance / nu;
+        weights += weight;
+    }
+    if (!(weights > 0.0))
+        return {};
+    return {wallArea_[slot] / weights * stress, wallLawShare(yPlus / weights)};
 }
 
 void IncompressibleFlow::computeWallShear() {

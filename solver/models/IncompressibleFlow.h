@@ -75,7 +75,9 @@ public:
     const IncompressibleOptions& options() const { return options_; }
     const std::vector<std::uint8_t>& wallPoints() const { return isWall_; }
     /// Force of the fluid on the wall piece of each no-slip point, from the last
-    /// computeResidual.
+    /// computeResidual: its control volume's momentum balance; in turbulent runs, where the
+    /// first points off the wall lie beyond the viscous sublayer, the wall's pressure and the
+    /// law of the wall's shear instead (see wallLawShare).
     const WallPointVectors& wallForces() const { return wallForce_; }
     /// The Jacobian dR/dV of the last computeResidual(true), before time terms are added.
     const FlowJacobian& jacobian() const { return jacobian_; }
@@ -89,9 +91,10 @@ public:
     /// wallLayerViscosity), so that wall cells coarser than the viscous sublayer do not take
     /// the shear of the mean of their ends' eddy viscosities. The vector must outlive its use.
     /// The faces of wall points' volumes then also take the law of the wall's velocity profile
-    /// (see wallLayerFaceVelocity).
+    /// (see wallLayerFaceVelocity), and the wall's force its shear (see wallForces).
     void setWallLayer(const std::vector<double>* wallDistance);
-    /// The viscous part of wallForces: the shear the wall takes, for skin friction and y+.
+    /// The shear the wall takes, for skin friction and y+: the viscous fluxes out of each wall
+    /// point's volume, or where wallForces takes the law of the wall, the law's shear.
     const WallPointVectors& wallShear() const { return wallShear_; }
     /// Factors that lengthen each point's local time step (see timeStepScale), each taken
     /// at most `largest`; null for none. The vector must outlive its use.
@@ -111,6 +114,13 @@ private:
     bool wallLayerReach(std::size_t wall, WallLayerReach& reach) const;
     Eigen::Vector3d wallLayerFaceVelocity(std::size_t off, const WallLayerReach& reach) const;
     void computeWallShear();
+    /// The law of the wall's shear force on a wall point's wall piece (see wallForces), and how
+    /// far it stands for the wall's force: none where the sublayer is resolved.
+    struct WallLawForce {
+        Eigen::Vector3d shear = Eigen::Vector3d::Zero();
+        double share = 0.0;
+    };
+    WallLawForce wallLawForce(std::size_t slot) const;
     State rms() const;
 
     const DualGrid& grid_;
@@ -136,8 +146,9 @@ private:
     WallPointVectors wallForce_;
     WallPointVectors wallPressure_;
     WallPointVectors wallShear_;
-    WallPointVectors wallNormal_; // unit, out of the flow
-    WallPointVectors wallReach_;  // turbulent runs: see setWallLayer
+    WallPointVectors wallNormal_;  // unit, out of the flow
+    WallPointVectors wallReach_;   // turbulent runs: see setWallLayer
+    std::vector<double> wallArea_; // turbulent runs: each wall point's wetted area, by slot
     State lastRms_ = State::Zero();
 
     FlowJacobian jacobian_;

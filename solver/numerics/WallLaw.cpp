@@ -72,4 +72,12 @@ double wallLayerSpeedRatio(double referenceSpeed, double referenceDistance, doub
     return spaldingUPlus(distance * uTau / kinematicViscosity) * uTau / referenceSpeed;
 }
 
+double wallLawShare(double yPlus) {
+    constexpr double resolved = 3.0, beyond = 15.0;
+    if (!(yPlus > resolved))
+        return 0.0;
+    const double t = std::clamp((yPlus - resolved) / (beyond - resolved), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
 } // namespace brisvane::solver

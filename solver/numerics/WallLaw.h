@@ -21,4 +21,11 @@ double wallLayerViscosity(double speed, double distance, double viscosity, doubl
 double wallLayerSpeedRatio(double referenceSpeed, double referenceDistance, double distance,
                            double kinematicViscosity);
 
+/// How far a wall point's force should come from the law of the wall rather than from its
+/// control volume's momentum balance, given the y+ of its first points off the wall: 0 where
+/// they lie in the viscous sublayer (y+ up to 3), where the balance resolves the shear, rising
+/// smoothly to 1 at y+ 15 and beyond, where the half cell over the wall holds far more
+/// momentum and pressure change than the wall's friction.
+double wallLawShare(double yPlus);
+
 } // namespace brisvane::solver

@@ -349,15 +349,14 @@ TEST_P(Body, RunsToTheCapWithPlausibleForces) {
               << ", friction " << fixed(cdFriction, 4) << "), CL " << fixed(cl, 4) << " after "
               << h.rows.size() << " iterations, " << fixed(r.seconds, 0) << " s\n";
 
-    // No wall layers: the first points sit at y+ in the thousands and, with no wall function,
-    // a wall cell's shear is half the first point's eddy viscosity times the edge velocity
-    // over the spacing. The friction comes out several times the flat plate's and falls with
-    // the spacing (wing, SA: 0.140, 0.102, 0.075, 0.057 at lcMin 0.04 to 0.014), so physics is
-    // held to the pressure part. The friction can at most saturate where that eddy viscosity
-    // is the log law's, kappa u_tau y: u_tau = kappa U / 2, Cf = kappa^2 / 2.
-    const double kappa = 0.41;
+    // No wall layers: the first points sit at y+ in the thousands, where the wall's force is
+    // its pressure and the law of the wall's shear at those points. The friction then stays
+    // under a turbulent flat plate's of the same wetted area (Prandtl's 0.074 Re^-1/5, all of
+    // it along the stream). Taken from the wall points' momentum balance it was several times
+    // that (wing, SA: 0.140 at this spacing).
+    const double reynolds = 1.225 * 30.0 * (wing ? 1.0 : 2.0) / 1.7894e-5;
     EXPECT_GT(cdFriction, 0.0);
-    EXPECT_LT(cdFriction, 0.5 * kappa * kappa * pressure.wetted);
+    EXPECT_LT(cdFriction, 0.074 * std::pow(reynolds, -0.2) * pressure.wetted);
     if (wing) {
         // Lifting line with Helmbold's correction, aspect ratio 2, a0 = 2 pi: 0.227 at 5 deg.
         // The round trailing edge fixes no rear stagnation point and its lift is set by where

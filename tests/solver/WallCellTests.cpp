@@ -24,7 +24,8 @@ struct CylinderResult {
     double stagnationCp = 0.0;
     double maxCp = 0.0;
     double maxSpeed = 0.0;
-    double drag = 0.0; // per unit span, D = 1, q = 1/2
+    double drag = 0.0;     // per unit span, D = 1, q = 1/2
+    double friction = 0.0; // the drag of the force's part along the wall
 };
 
 CylinderResult runCylinder(const CylinderCase& c) {
@@ -56,8 +57,13 @@ CylinderResult runCylinder(const CylinderCase& c) {
     CylinderResult out;
     for (const auto& v : flow.state())
         out.maxSpeed = std::max(out.maxSpeed, v.tail<3>().norm());
-    for (const auto& f : flow.wallForces())
-        out.drag += f.x() / 0.5;
+    const auto& forces = flow.wallForces();
+    for (std::size_t s = 0; s < forces.size(); ++s) {
+        const Vec3d& x = g.coordinates[forces.point(s)];
+        const Eigen::Vector3d radial = Eigen::Vector3d(x.x, x.y, 0.0).normalized();
+        out.drag += forces[s].x() / 0.5;
+        out.friction += (forces[s] - forces[s].dot(radial) * radial).x() / 0.5;
+    }
     double best = 1e9;
     for (std::size_t i = 0; i < g.pointCount(); ++i) {
         if (!flow.wallPoints()[i])
@@ -145,6 +151,20 @@ TEST(WallCells, CoarseTurbulentWallCellsStagnateNearTheDynamicPressure) {
     EXPECT_GT(linear.stagnationCp, 1.2); // the fault this case shows
     EXPECT_GE(law.stagnationCp, 0.98);
     EXPECT_LE(law.maxCp, 1.08);
+}
+
+// Where the first points off the wall lie in the viscous sublayer (here y+ about 0.1) the wall's
+// force stays its control volume's momentum balance: the law of the wall, which takes over
+// beyond the sublayer, leaves it as it was. Taken from the law there, the force would move by
+// half a per cent.
+TEST(WallCells, ResolvedWallLayerKeepsItsControlVolumesForce) {
+    CylinderCase c{32, 30, 20.0, 1e-6, 1e6, true, SlopeLimiter::None, 20};
+    const auto balance = runCylinder(c);
+    c.wallLayer = true;
+    const auto law = runCylinder(c);
+    EXPECT_GT(balance.friction, 0.0);
+    EXPECT_NEAR(law.drag, balance.drag, 1e-6 * balance.drag);
+    EXPECT_NEAR(law.friction, balance.friction, 1e-4 * balance.friction);
 }
 
 // Where the flow is resolved and smooth the limiter must leave it nearly alone: a laminar

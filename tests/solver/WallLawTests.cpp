@@ -43,6 +43,23 @@ TEST(WallLaw, GapViscosityIsLaminarInTheSublayerAndCarriesTheLogLawShearBeyond) 
     EXPECT_LT(3.0 * viscosity, 0.5 * rho * 0.41 * uTau * distance);
 }
 
+// The wall's force comes from the law of the wall only where the first points off the wall lie
+// beyond the viscous sublayer: resolved wall layers keep their control volumes' balance, and
+// between the two the share rises smoothly.
+TEST(WallLaw, ShareOfTheLawIsNoneInTheSublayerAndWholeBeyondTheBufferLayer) {
+    struct Case {
+        double yPlus, low, high;
+    };
+    for (const Case c : {Case{0.0, 0.0, 0.0}, Case{1.0, 0.0, 0.0}, Case{3.0, 0.0, 0.0},
+                         Case{5.0, 0.05, 0.2}, Case{9.0, 0.45, 0.55}, Case{13.0, 0.8, 0.95},
+                         Case{15.0, 1.0, 1.0}, Case{2000.0, 1.0, 1.0}})
+        EXPECT_TRUE(wallLawShare(c.yPlus) >= c.low && wallLawShare(c.yPlus) <= c.high)
+            << "y+ " << c.yPlus << ": " << wallLawShare(c.yPlus);
+    EXPECT_EQ(wallLawShare(std::nan("")), 0.0);
+    for (double yPlus = 3.0; yPlus < 15.0; yPlus += 0.25)
+        EXPECT_LT(wallLawShare(yPlus), wallLawShare(yPlus + 0.25)) << "y+ " << yPlus;
+}
+
 // The speed below a point of the wall layer, as a fraction of that point's: linear in the
 // viscous sublayer, and in the log layer the law's u+ at the lower y+ over the point's u+.
 TEST(WallLaw, SpeedRatioIsLinearInTheSublayerAndFollowsTheLogLawBeyond) {

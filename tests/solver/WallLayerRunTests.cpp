@@ -1,6 +1,6 @@
 // Wall cells coarser than the viscous sublayer, as a body mesh without wall layers has them: the
 // turbulent zero-pressure-gradient plate at Re 5 million per unit length with its first cell
-// 1e-3 high (y+ about 200), run by the real solver.
+// 1e-3 high (y+ about 200), and a tetrahedral sphere, run by the real solver.
 #include "MeshFixtures.h"
 #include "SolverProcess.h"
 #include "ValidationMeshes.h"
@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <locale>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -91,6 +93,130 @@ TEST(CoarseWallCells, TurbulentPlateTakesTheLawOfTheWallsFriction) {
             EXPECT_LT(at(yPlus, x), 300.0) << model << ", x = " << x;
         }
     }
+}
+
+/// The plotted wall of surface_flow.vtk: its points, triangles and point scalars by name.
+struct Surface {
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::array<std::size_t, 3>> triangles;
+    std::map<std::string, std::vector<double>> scalars;
+};
+
+Surface readSurface(const std::string& vtk) {
+    std::istringstream in(vtk);
+    in.imbue(std::locale::classic());
+    Surface s;
+    std::string word;
+    while (in >> word) {
+        if (word == "POINTS") {
+            std::size_t n = 0;
+            in >> n >> word;
+            s.points.resize(n);
+            for (auto& x : s.points)
+                in >> x[0] >> x[1] >> x[2];
+        } else if (word == "CELLS") {
+            std::size_t n = 0, size = 0, corners = 0;
+            in >> n >> size;
+            s.triangles.resize(n);
+            for (auto& t : s.triangles)
+                in >> corners >> t[0] >> t[1] >> t[2];
+        } else if (word == "SCALARS") {
+            std::string name;
+            in >> name >> word >> word >> word >> word; // double 1 LOOKUP_TABLE default
+            auto& values = s.scalars[name];
+            values.resize(s.points.size());
+            for (auto& v : values)
+                in >> v;
+        }
+    }
+    return s;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// A tetrahedral sphere without wall layers, its wall cells a tenth of the diameter (y+ in the
+// thousands), at Re 1 million. A wall point's control volume then reaches far into the flow,
+// and its momentum balance held the pressure change and the momentum across that half cell:
+// the drag beyond the wall pressure's, which can only be friction, was 0.42, some fifty times
+// a turbulent wall's, and the viscous fluxes out of those volumes put the skin friction at
+// 2e-5. The wall's force is now its pressure and the law of the wall's shear.
+TEST(CoarseWallCells, TetrahedralSphereTakesItsWallPressureAndTheLawOfTheWallsFriction) {
+    brisvane::test::ScratchDir dir("brisvane-coarse-sphere");
+    test::writeText((dir / "mesh.geo").string(),
+                    "SetFactory(\"OpenCASCADE\");\n"
+                    "Box(1) = {-10, -10, -10, 30, 20, 20};\nSphere(2) = {0, 0, 0, 0.5};\n"
+                    "BooleanDifference(3) = { Volume{1}; Delete; }{ Volume{2}; Delete; };\n"
+                    "s() = Boundary{ Volume{3}; };\n"
+                    "Physical Surface(\"farfield\") = {s(0), s(1), s(2), s(3), s(4), s(5)};\n"
+                    "Physical Surface(\"body\") = {s(6)};\nPhysical Volume(\"fluid\") = {3};\n"
+                    "Field[1] = MathEval;\n"
+                    "Field[1].F = \"0.1 + 0.3 * (Sqrt(x * x + y * y + z * z) - 0.5)\";\n"
+                    "Background Field = 1;\nMesh.CharacteristicLengthExtendFromBoundary = 0;\n"
+                    "Mesh.CharacteristicLengthFromPoints = 0;\n"
+                    "Mesh.CharacteristicLengthMax = 4;\n");
+    const auto gmsh = brisvane::test::installRoot() / "libexec" / "brisvane" / "gmsh";
+    const std::string command = "cd '" + dir.path().string() + "' && '" + gmsh.string() +
+                                "' -3 mesh.geo -format su2 -o mesh.su2 > gmsh.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << test::readFile(dir / "gmsh.log");
+    // The 3-D template's numerics.
+    const double area = 0.785398163397;
+    test::writeText((dir / "run.cfg").string(),
+                    "SOLVER= INC_RANS\nKIND_TURB_MODEL= SA\nINC_DENSITY_INIT= 1.0\n"
+                    "INC_VELOCITY_INIT= ( 1.0, 0.0, 0.0 )\nVISCOSITY_MODEL= CONSTANT_VISCOSITY\n"
+                    "MU_CONSTANT= 1.0E-06\nITER= 300\nMESH_FILENAME= mesh.su2\nREF_AREA= " +
+                        std::to_string(area) +
+                        "\nMARKER_HEATFLUX= ( body, 0.0 )\nMARKER_FAR= ( farfield )\n"
+                        "MARKER_PLOTTING= ( body )\nMARKER_MONITORING= ( body )\n"
+                        "NUM_METHOD_GRAD_RECON= LEAST_SQUARES\n"
+                        "SLOPE_LIMITER_FLOW= VAN_ALBADA_EDGE\n"
+                        "CFL_NUMBER= 10.0\nCFL_ADAPT_PARAM= ( 0.5, 1.5, 1.0, 1000.0 )\n"
+                        "CONV_FIELD= RMS_PRESSURE\nCONV_RESIDUAL_MINVAL= -8\n"
+                        "OUTPUT_FILES= ( SURFACE_PARAVIEW_ASCII )\n");
+    const auto r = test::runSolver(dir.path(), "run.cfg", 0.0, 2);
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_NE(r.output.find("All convergence criteria satisfied."), std::string::npos);
+    const auto history = test::lines(test::readFile(dir / "history.csv"));
+    ASSERT_GT(history.size(), 2u);
+    const auto header = test::split(history.front());
+    const auto cdColumn = static_cast<std::size_t>(
+        std::find(header.begin(), header.end(), "\"CD\"") - header.begin());
+    ASSERT_LT(cdColumn, header.size());
+    const double cd = std::stod(test::split(history.back()).at(cdColumn));
+
+    const Surface wall = readSurface(test::readFile(dir / "surface_flow.vtk"));
+    ASSERT_GT(wall.triangles.size(), 200u);
+    ASSERT_EQ(wall.scalars.count("Pressure_Coefficient"), 1u);
+    ASSERT_EQ(wall.scalars.count("Skin_Friction_Coefficient"), 1u);
+    ASSERT_EQ(wall.scalars.count("Y_Plus"), 1u);
+    // The wall pressure's drag: the mean Cp of each facet on its area, facing into the sphere.
+    double pressureDrag = 0.0;
+    for (const auto& t : wall.triangles) {
+        // The x part of the facet's area vector, and which way it faces the sphere's centre.
+        const auto& a = wall.points[t[0]];
+        const auto& b = wall.points[t[1]];
+        const auto& c = wall.points[t[2]];
+        const std::array<double, 3> u{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const std::array<double, 3> v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const std::array<double, 3> normal{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                           u[0] * v[1] - u[1] * v[0]};
+        double outward = 0.0;
+        for (int k = 0; k < 3; ++k)
+            outward += normal[k] * (a[k] + b[k] + c[k]);
+        const double facing = (outward > 0.0 ? -0.5 : 0.5) * normal[0];
+        const auto& cp = wall.scalars.at("Pressure_Coefficient");
+        pressureDrag += (cp[t[0]] + cp[t[1]] + cp[t[2]]) / 3.0 * facing / area;
+    }
+    EXPECT_GT(median(wall.scalars.at("Y_Plus")), 300.0); // the case's premise
+    // Friction: a turbulent wall's Cf of a few thousandths over a wetted area four times the
+    // frontal one, and more than half of it across the stream.
+    EXPECT_GT(cd - pressureDrag, 0.003) << "CD " << cd << ", pressure's " << pressureDrag;
+    EXPECT_LT(cd - pressureDrag, 0.02) << "CD " << cd << ", pressure's " << pressureDrag;
+    const double cf = median(wall.scalars.at("Skin_Friction_Coefficient"));
+    EXPECT_GT(cf, 0.0015);
+    EXPECT_LT(cf, 0.006);
 }
 
 } // namespace
