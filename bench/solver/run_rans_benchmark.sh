@@ -7,8 +7,9 @@
 # numerics (the smooth VAN_ALBADA_EDGE limiter on face values from equally weighted gradients,
 # CFL up to 1000), and with the limiter held to CFL 50 on the weighted gradients, which stalls
 # three orders up in the wall layer. Every run goes to the same iteration cap (ours stops earlier
-# once its pressure residual reaches 1e-13). Each run also prints its cost per point (cell for
-# OpenFOAM) and iteration, and ours its peak resident memory per mesh point. For each run
+# once its pressure residual reaches 1e-13). Each run also prints its cost per mesh point and
+# iteration and its peak resident memory per mesh point (simpleFoam's processes together; per
+# cell too, OpenFOAM's unknowns); give both codes the same count, e.g. "3". For each run
 # drag_settling.sh prints the
 # issue's figure (wall time from launch to the iteration from which the drag stays within
 # 0.1 % of its final value) and, as both codes' drag may cycle rather than settle, the same for
