@@ -160,11 +160,11 @@ import_gmsh_mesh "$mesh"
 if [ "$processes" -gt 1 ]; then
   decomposePar -force > decomposePar.log 2>&1
   start=$EPOCHREALTIME
-  mpirun --allow-run-as-root --oversubscribe --bind-to none --mca mpi_yield_when_idle 1 \
+  /usr/bin/time -f "%U %S" -o cpu.txt mpirun --allow-run-as-root --oversubscribe --bind-to none --mca mpi_yield_when_idle 1 \
       -np "$processes" simpleFoam -parallel > run.log 2>&1 &
 else
   start=$EPOCHREALTIME
-  simpleFoam > run.log 2>&1 &
+  /usr/bin/time -f "%U %S" -o cpu.txt simpleFoam > run.log 2>&1 &
 fi
 pid=$!
 coefficients=postProcessing/forces/0/coefficient.dat
@@ -191,10 +191,12 @@ cells=$(awk '/^ *cells:/ {print $2; exit}' checkMesh.log 2> /dev/null || true)
 points=$(awk '/^ *points:/ {print $2; exit}' checkMesh.log 2> /dev/null || true)
 [ -n "$cells" ] && awk -v cells="$cells" -v points="$points" -v rows="$(wc -l < drag.txt)" \
     -v s="$(echo "$start $end" | awk '{print $2 - $1}')" -v rss="$(tail -n 1 rss.txt)" \
-    'BEGIN { printf "  %.2f us per point and iteration, peak memory %.2f KiB per point" \
-                    " (%.2f us and %.2f KiB per cell; %d points, %d cells)\n",
-                    1e6 * s / (points * rows), rss / points, 1e6 * s / (cells * rows), rss / cells,
-                    points, cells }'
+    -v cpu="$(tail -n 1 cpu.txt | awk '{print $1 + $2}')" \
+    'BEGIN { printf "  %.2f us per point and iteration (processor time %.2f us)," \
+                    " peak memory %.2f KiB per point (per cell %.2f us, %.2f KiB;" \
+                    " %d points, %d cells)\n", 1e6 * s / (points * rows),
+                    1e6 * cpu / (points * rows), rss / points, 1e6 * s / (cells * rows),
+                    rss / cells, points, cells }'
 # The last iteration's drag split and its first pressure solve's initial residual.
 awk '/^ *Cd *:/ { parts = $0 } /^Time =/ { first = 1 } /Solving for p,/ && first { p = $8; first = 0 }
     END { sub(/^[^(]*/, "", parts); gsub(/[ \t]+/, " ", parts); sub(/,$/, "", p)

@@ -64,7 +64,7 @@ ours() { # mesh folder, threads, reconstruction gradients, largest CFL number
   ln -sf ../mesh.su2 mesh.su2
   config "$3" "$4" > run.cfg
   start=$EPOCHREALTIME
-  OMP_NUM_THREADS=$2 /usr/bin/time -f "%M" -o rss.txt "$solver" run.cfg > run.log 2>&1 &
+  OMP_NUM_THREADS=$2 /usr/bin/time -f "%M %U %S" -o rss.txt "$solver" run.cfg > run.log 2>&1 &
   pid=$!
   watch_rows "$pid" "$start" history.csv > rows.txt
   wait "$pid" || status=$?
@@ -74,11 +74,14 @@ ours() { # mesh folder, threads, reconstruction gradients, largest CFL number
   awk -F, 'NR > 1 { print $7 }' history.csv > drag.txt
   echo "ours $2 thread(s), $3, CFL up to $4: $(settling rows.txt drag.txt "$window" "$capped");" \
       "whole run $(echo "$start $end" | awk '{printf "%.1f", $2 - $1}') s"
-  # Cost: the whole run over points and iterations (start-up included); peak memory per point.
+  # Cost: the whole run over points and iterations (start-up included), in wall time and in
+  # processor time (less hostage to a loaded machine); peak memory per point.
   awk -v points="$(awk '/^NPOIN=/ {print $2}' mesh.su2)" -v rows="$(wc -l < drag.txt)" \
-      -v s="$(echo "$start $end" | awk '{print $2 - $1}')" -v rss="$(tail -n 1 rss.txt)" \
-      'BEGIN { printf "  %.2f us per point and iteration, peak memory %.2f KiB per point\n",
-               1e6 * s / (points * rows), rss / points }'
+      -v s="$(echo "$start $end" | awk '{print $2 - $1}')" -v usage="$(tail -n 1 rss.txt)" \
+      'BEGIN { split(usage, u, " ")
+               printf "  %.2f us per point and iteration (processor time %.2f us),"            \
+                      " peak memory %.2f KiB per point\n", 1e6 * s / (points * rows),
+                      1e6 * (u[2] + u[3]) / (points * rows), u[1] / points }'
   awk -F, 'NR > 1 && (NR - 2) % 250 == 0 {
     printf "  iteration %d: rms[P] %.2f rms[U] %.2f rms[nu] %.2f CD %.5f CL %.4f\n",
            $1, $2, $3, $6, $7, $8 }' history.csv
