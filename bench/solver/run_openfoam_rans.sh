@@ -22,6 +22,9 @@
 # first-order upwind velocity for UPWIND_START iterations (200 by default) before the
 # linear-upwind velocity takes over in the same run. Relaxation and start change the path only,
 # not the converged answer; the limits change it slightly.
+# Its figures hang on the machine's load: at load 35 on 8 cores three processes wait at each of
+# an iteration's many reductions for whichever is not running, and an iteration took 13 times its
+# processor time (serially about 5 times); the cost lines give both.
 #   run_openfoam_rans.sh <work folder> <mesh (.msh or .su2)> <processes> <iterations> [window]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
