@@ -1,6 +1,7 @@
 # What both OpenFOAM peer scripts need, sourced by them: the environment Debian's package
 # wants (its etc/bashrc fails), dictionary headers, the sphere's free-stream velocity and
-# pressure fields, and the import of a gmsh mesh (format 2) with the body made a wall.
+# pressure fields, and the import of a gmsh mesh (format 2, or SU2 as the application writes it)
+# with the body made a wall.
 export LC_ALL=C WM_PROJECT=OpenFOAM WM_PROJECT_VERSION=1912 WM_PROJECT_DIR=/usr/share/openfoam \
     FOAM_ETC=/usr/share/openfoam/etc
 
@@ -30,8 +31,13 @@ DICT
   } > 0/p
 }
 
-import_gmsh_mesh() { # mesh file
-  gmshToFoam "$1" > gmshToFoam.log 2>&1
+import_gmsh_mesh() { # mesh file (.msh, or .su2)
+  local mesh="$1"
+  if [ "${mesh%.su2}" != "$mesh" ]; then
+    awk -f "$(dirname "${BASH_SOURCE[0]}")/su2_to_gmsh.awk" "$1" > mesh.msh
+    mesh=mesh.msh
+  fi
+  gmshToFoam "$mesh" > gmshToFoam.log 2>&1
   sed -i '/^ *body/,/}/ s/type *patch;/type wall;/' constant/polyMesh/boundary
   checkMesh > checkMesh.log 2>&1 || true
   echo "OpenFOAM mesh: $(awk '/^ *cells:/ {c = $2} /^ *points:/ {p = $2} END {print c " cells, " p " points"}' checkMesh.log)"

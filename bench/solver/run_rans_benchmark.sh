@@ -7,8 +7,9 @@
 # numerics (the smooth VAN_ALBADA_EDGE limiter on face values from equally weighted gradients,
 # CFL up to 1000), and with the limiter held to CFL 50 on the weighted gradients, which stalls
 # three orders up in the wall layer. Every run goes to the same iteration cap (ours stops earlier
-# once its pressure residual reaches 1e-13). Each run also prints its cost per point (cell for
-# OpenFOAM) and iteration, and ours its peak resident memory per mesh point. For each run
+# once its pressure residual reaches 1e-13). Each run also prints its cost per mesh point and
+# iteration and its peak resident memory per mesh point (simpleFoam's processes together; per
+# cell too, OpenFOAM's unknowns); give both codes the same count, e.g. "3". For each run
 # drag_settling.sh prints the
 # issue's figure (wall time from launch to the iteration from which the drag stays within
 # 0.1 % of its final value) and, as both codes' drag may cycle rather than settle, the same for
@@ -63,7 +64,7 @@ ours() { # mesh folder, threads, reconstruction gradients, largest CFL number
   ln -sf ../mesh.su2 mesh.su2
   config "$3" "$4" > run.cfg
   start=$EPOCHREALTIME
-  OMP_NUM_THREADS=$2 /usr/bin/time -f "%M" -o rss.txt "$solver" run.cfg > run.log 2>&1 &
+  OMP_NUM_THREADS=$2 /usr/bin/time -f "%M %U %S" -o rss.txt "$solver" run.cfg > run.log 2>&1 &
   pid=$!
   watch_rows "$pid" "$start" history.csv > rows.txt
   wait "$pid" || status=$?
@@ -73,11 +74,14 @@ ours() { # mesh folder, threads, reconstruction gradients, largest CFL number
   awk -F, 'NR > 1 { print $7 }' history.csv > drag.txt
   echo "ours $2 thread(s), $3, CFL up to $4: $(settling rows.txt drag.txt "$window" "$capped");" \
       "whole run $(echo "$start $end" | awk '{printf "%.1f", $2 - $1}') s"
-  # Cost: the whole run over points and iterations (start-up included); peak memory per point.
+  # Cost: the whole run over points and iterations (start-up included), in wall time and in
+  # processor time (less hostage to a loaded machine); peak memory per point.
   awk -v points="$(awk '/^NPOIN=/ {print $2}' mesh.su2)" -v rows="$(wc -l < drag.txt)" \
-      -v s="$(echo "$start $end" | awk '{print $2 - $1}')" -v rss="$(tail -n 1 rss.txt)" \
-      'BEGIN { printf "  %.2f us per point and iteration, peak memory %.2f KiB per point\n",
-               1e6 * s / (points * rows), rss / points }'
+      -v s="$(echo "$start $end" | awk '{print $2 - $1}')" -v usage="$(tail -n 1 rss.txt)" \
+      'BEGIN { split(usage, u, " ")
+               printf "  %.2f us per point and iteration (processor time %.2f us),"            \
+                      " peak memory %.2f KiB per point\n", 1e6 * s / (points * rows),
+                      1e6 * (u[2] + u[3]) / (points * rows), u[1] / points }'
   awk -F, 'NR > 1 && (NR - 2) % 250 == 0 {
     printf "  iteration %d: rms[P] %.2f rms[U] %.2f rms[nu] %.2f CD %.5f CL %.4f\n",
            $1, $2, $3, $6, $7, $8 }' history.csv

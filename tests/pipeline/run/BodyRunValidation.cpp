@@ -1,7 +1,8 @@
 // Bodies run as a user's Run runs them: the body check, gmsh with the geometry script and the
 // body's free stream (near-wall layers), the bundled solver with the application's template, and
-// the harvest of the history. Their forces are held against lifting-line theory. Minutes per
-// body: outside CI.
+// the harvest of the history. Their forces are held against lifting-line theory, and the
+// sample sphere's drag against OpenFOAM's simpleFoam on the mesh the application makes for it.
+// Minutes per body: outside CI.
 #include "../tools/TestBodies.h"
 #include "RunHarness.h"
 #include "core/geometry/STLParser.h"
@@ -45,14 +46,19 @@ SimulationInputs defaultInputs(double alphaDegrees) {
     return inputs;
 }
 
-// The body as a user hands it over: an STL file, loaded back.
-SolverRunner::STLContext asLoaded(const TriangleMesh& body, const fs::path& file) {
-    body.writeBinarySTL(file);
+// A body as the application loads it from its STL file.
+SolverRunner::STLContext loaded(const fs::path& file) {
     std::ostringstream read;
     read << std::ifstream(file, std::ios::binary).rdbuf();
     const std::string bytes = std::move(read).str();
     return {file, std::make_shared<const TriangleMesh>(
                       STLParser::parse(std::as_bytes(std::span(bytes))))};
+}
+
+// The body as a user hands it over: an STL file, loaded back.
+SolverRunner::STLContext asLoaded(const TriangleMesh& body, const fs::path& file) {
+    body.writeBinarySTL(file);
+    return loaded(file);
 }
 
 struct Outcome {
@@ -160,6 +166,25 @@ INSTANTIATE_TEST_SUITE_P(AspectRatio4, RectangularWing,
                                                   return test::bluntWing(1, 4, 80, 24);
                                               }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// simpleFoam (OpenFOAM 1912) on the sample sphere's mesh as the application makes it at its
+// defaults (317 225 cells: 30 prism layers from 7.9 µm, growth 1.21, then tetrahedra; gmsh may
+// give a few cells more or fewer from run to run), by bench/solver/run_openfoam_rans.sh with
+// ROBUST=1 UPWIND_START=60 on the run folder's mesh.su2, 1 process: Spalart–Allmaras without
+// ft2, free-stream ν̃ = 3ν, the template's air and speed scaled to unit speed (NU 2.92147e-7,
+// Re 6.85 million on the 2 m diameter), the run's REF_AREA (3.12565). Its drag swings ±2 %
+// between iterations and its 50-iteration means lay between 0.1203 and 0.1217 over iterations
+// 201 to 400; this is the mean of iterations 304 to 403, where the run was stopped.
+constexpr double samplePeerDrag = 0.1212;
+
+TEST(SampleSphere, DragMeetsSimpleFoamOnTheApplicationsMesh) {
+    const Outcome out = run(loaded(test::installRoot() / "share/brisvane/samples/sphere.stl"),
+                            defaultInputs(0), "sample sphere");
+    ASSERT_FALSE(out.record.error) << describe(out.record.error);
+    std::printf("sample sphere: CD %.5f against simpleFoam's %.5f (%+.1f %%)\n", out.cd,
+                samplePeerDrag, 100 * (out.cd / samplePeerDrag - 1));
+    EXPECT_NEAR(out.cd, samplePeerDrag, 0.10 * samplePeerDrag);
+}
 
 } // namespace
 } // namespace brisvane
