@@ -346,12 +346,15 @@ void readNumerics(const Reader& r, RunSettings& s) {
         n.venkatakrishnanCoefficient = r.positive("VENKAT_LIMITER_COEFF");
     r.accept("TIME_DISCRE_FLOW", {"EULER_IMPLICIT"});
     r.accept("NUM_METHOD_GRAD", {"WEIGHTED_LEAST_SQUARES", "GREEN_GAUSS"});
-    n.uniformReconstructionWeights =
-        r.choice<bool>("NUM_METHOD_GRAD_RECON",
-                       {{"WEIGHTED_LEAST_SQUARES", false}, {"LEAST_SQUARES", true}}, false);
-    if (compressible && n.uniformReconstructionWeights)
-        throw SolverError("NUM_METHOD_GRAD_RECON= LEAST_SQUARES is available for incompressible "
-                          "runs only.");
+    n.reconstruction = r.choice<ReconstructionGradients>(
+        "NUM_METHOD_GRAD_RECON",
+        {{"WEIGHTED_LEAST_SQUARES", ReconstructionGradients::WeightedLeastSquares},
+         {"LEAST_SQUARES", ReconstructionGradients::LeastSquares},
+         {"GREEN_GAUSS", ReconstructionGradients::GreenGauss}},
+        n.reconstruction);
+    if (compressible && n.reconstruction != ReconstructionGradients::WeightedLeastSquares)
+        throw SolverError("NUM_METHOD_GRAD_RECON= " + r.text("NUM_METHOD_GRAD_RECON") +
+                          " is available for incompressible runs only.");
     r.accept("LINEAR_SOLVER", {"FGMRES", "GMRES", "RESTARTED_FGMRES"});
     r.accept("LINEAR_SOLVER_PREC", {"ILU", "LU_SGS", "JACOBI"});
     if (r.has("CFL_NUMBER"))

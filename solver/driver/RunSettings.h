@@ -13,6 +13,8 @@ enum class FlowEquations { IncompressibleNavierStokes, IncompressibleRans, Navie
 enum class TurbulenceModel { None, SpalartAllmaras, Sst };
 enum class BoundaryKind { NoSlipWall, FarField, Symmetry };
 enum class SlopeLimiter { None, Venkatakrishnan, VanAlbadaEdge };
+/// The gradients that extrapolate face values.
+enum class ReconstructionGradients { WeightedLeastSquares, LeastSquares, GreenGauss };
 
 /// When the run counts as converged: residual fields below a log10 value, coefficient fields
 /// settled over a window of iterations.
@@ -30,7 +32,7 @@ struct NumericsSettings {
     SlopeLimiter limiter = SlopeLimiter::None;
     /// The gradients that extrapolate face values (NUM_METHOD_GRAD_RECON); the viscous fluxes
     /// and the turbulence models keep NUM_METHOD_GRAD's.
-    bool uniformReconstructionWeights = false;
+    ReconstructionGradients reconstruction = ReconstructionGradients::WeightedLeastSquares;
     double venkatakrishnanCoefficient = 0.05;
     double cflInitial = 10.0;
     double cflMin = 1.0;

@@ -21,7 +21,7 @@ IncompressibleOptions incompressibleOptions(const RunSettings& s) {
     o.fluid.betaSquared = s.numerics.betaFactor * o.freeStreamVelocity.squaredNorm();
     o.muscl = s.numerics.muscl;
     o.limiter = s.numerics.limiter;
-    o.uniformReconstructionWeights = s.numerics.uniformReconstructionWeights;
+    o.reconstruction = s.numerics.reconstruction;
     o.limiterCoefficient = s.numerics.venkatakrishnanCoefficient;
     o.linearIterations = s.numerics.linearIterations;
     o.linearTolerance = s.numerics.linearTolerance;
@@ -42,9 +42,11 @@ IncompressibleFlow::IncompressibleFlow(const DualGrid& grid, std::vector<Boundar
     , jacobian_(grid.rowStart, grid.columns)
     , preconditioner_(jacobian_, &grid.threadParts, &grid.transposeEntry) {
     freeStream_ << 0.0, options_.freeStreamVelocity;
-    if (options_.muscl && options_.uniformReconstructionWeights)
+    if (options_.muscl && options_.reconstruction == ReconstructionGradients::LeastSquares)
         reconstruction_ =
             std::make_unique<LeastSquaresGradients>(grid_, GradientWeighting::Uniform);
+    if (options_.muscl && options_.reconstruction == ReconstructionGradients::GreenGauss)
+        reconstruction_ = std::make_unique<GreenGaussGradients>(grid_);
     for (std::size_t p = 0; p < grid_.patches.size(); ++p)
         if (patchKinds_[p] == BoundaryKind::NoSlipWall)
             for (auto i : grid_.patches[p].points)

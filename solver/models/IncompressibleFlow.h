@@ -21,8 +21,9 @@ struct IncompressibleOptions {
     Eigen::Vector3d freeStreamVelocity = Eigen::Vector3d::Zero();
     bool muscl = true;
     SlopeLimiter limiter = SlopeLimiter::None;
-    /// Face values extrapolated with equally weighted least-squares gradients of their own.
-    bool uniformReconstructionWeights = false;
+    /// The gradients that extrapolate face values; weighted least squares are the ones the
+    /// viscous fluxes take too.
+    ReconstructionGradients reconstruction = ReconstructionGradients::WeightedLeastSquares;
     double limiterCoefficient = 0.05;
     int linearIterations = 20;
     double linearTolerance = 0.05;
@@ -128,7 +129,7 @@ private:
     IncompressibleOptions options_;
     State freeStream_;
     LeastSquaresGradients leastSquares_;
-    std::unique_ptr<LeastSquaresGradients> reconstruction_; // null: the gradients above
+    std::unique_ptr<GradientMethod> reconstruction_; // null: the gradients above
 
     std::vector<State> state_;
     std::vector<State> residual_;

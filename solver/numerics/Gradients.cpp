@@ -66,4 +66,159 @@ void LeastSquaresGradients::compute(const DualGrid& grid, const std::vector<Stat
     }
 }
 
+GreenGaussGradients::GreenGaussGradients(const DualGrid& grid) {
+    const std::size_t n = grid.pointCount();
+    std::vector<std::vector<BoundaryTerm>> perPoint(n);
+    std::vector<std::uint32_t> slot(n, 0);
+    for (const auto& patch : grid.patches) {
+        for (std::uint32_t k = 0; k < patch.points.size(); ++k)
+            slot[patch.points[k]] = k;
+        std::vector<std::vector<BoundaryTerm>> pieces(patch.points.size());
+        std::vector<Eigen::Vector3d> sum(patch.points.size(), Eigen::Vector3d::Zero());
+        std::vector<double> size(patch.points.size(), 0.0);
+        auto add = [&](std::uint32_t a, std::uint32_t j, const Eigen::Vector3d& w) {
+            pieces[slot[a]].push_back({j, w});
+        };
+        const auto& faces = patch.faces;
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            const auto* nodes = faces.nodes.data() + faces.offsets[f];
+            const int k = static_cast<int>(faces.offsets[f + 1] - faces.offsets[f]);
+            auto x = [&](int v) {
+                return toEigen(grid.coordinates[nodes[(v + k) % k]]);
+            };
+            // The face's outward side: the one its points' boundary area vectors share.
+            Eigen::Vector3d outward = Eigen::Vector3d::Zero();
+            for (int v = 0; v < k; ++v)
+                outward += toEigen(patch.normals[slot[nodes[v]]]);
+            if (grid.dimensions == 2) {
+                const Eigen::Vector3d t = x(1) - x(0);
+                Eigen::Vector3d normal(t.y(), -t.x(), 0.0);
+                if (normal.dot(outward) < 0.0)
+                    normal = -normal;
+                // Each end's half, its field at the half's midpoint.
+                for (int v = 0; v < 2; ++v) {
+                    add(nodes[v], nodes[v], 0.375 * normal);
+                    add(nodes[v], nodes[1 - v], 0.125 * normal);
+                    sum[slot[nodes[v]]] += 0.5 * normal;
+                    size[slot[nodes[v]]] += 0.5 * normal.norm();
+                }
+                continue;
+            }
+            Eigen::Vector3d cf = Eigen::Vector3d::Zero();
+            for (int v = 0; v < k; ++v)
+                cf += x(v);
+            cf /= k;
+            Eigen::Vector3d area = Eigen::Vector3d::Zero();
+            for (int v = 0; v < k; ++v)
+                area += (x(v) - cf).cross(x(v + 1) - cf);
+            const double sign = area.dot(outward) < 0.0 ? -0.5 : 0.5;
+            // Each point's piece is two triangles, (point, next edge's midpoint, face centre)
+            // and (point, face centre, previous edge's midpoint); each takes the field at its
+            // centroid.
+            for (int v = 0; v < k; ++v) {
+                const Eigen::Vector3d xa = x(v);
+                const Eigen::Vector3d n1 = sign * (0.5 * (xa + x(v + 1)) - xa).cross(cf - xa);
+                const Eigen::Vector3d n2 = sign * (cf - xa).cross(0.5 * (xa + x(v - 1)) - xa);
+                const auto a = nodes[v];
+                add(a, a, 0.5 * (n1 + n2));
+                add(a, nodes[(v + 1) % k], n1 / 6.0);
+                add(a, nodes[(v + k - 1) % k], n2 / 6.0);
+                for (int u = 0; u < k; ++u)
+                    add(a, nodes[u], (n1 + n2) / (3.0 * k));
+                sum[slot[a]] += n1 + n2;
+                size[slot[a]] += n1.norm() + n2.norm();
+            }
+        }
+        for (std::size_t s = 0; s < patch.points.size(); ++s) {
+            const auto i = patch.points[s];
+            // A face whose side the area vectors left unclear: the piece takes the point's own
+            // value, as the grid's area vector stands.
+            if ((sum[s] - toEigen(patch.normals[s])).norm() > 1e-9 * size[s])
+                pieces[s] = {{i, toEigen(patch.normals[s])}};
+            perPoint[i].insert(perPoint[i].end(), pieces[s].begin(), pieces[s].end());
+        }
+    }
+    termStart_.assign(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        termStart_[i + 1] = termStart_[i] + static_cast<std::uint32_t>(perPoint[i].size());
+    terms_.reserve(termStart_[n]);
+    for (auto& list : perPoint)
+        terms_.insert(terms_.end(), list.begin(), list.end());
+
+    // For a linear field of slope g the sums give g M, M the sums of the coordinates.
+    std::vector<State> coordinates(n);
+    for (std::size_t i = 0; i < n; ++i)
+        coordinates[i] << 0.0, toEigen(grid.coordinates[i]);
+    correction_.assign(n, Eigen::Matrix3d::Identity());
+    leastSquares_.assign(n, 0);
+    const auto count = static_cast<std::ptrdiff_t>(n);
+#pragma omp parallel for schedule(static)
+    for (std::ptrdiff_t ii = 0; ii < count; ++ii) {
+        const auto i = static_cast<std::size_t>(ii);
+        const Eigen::Matrix3d m = sum(grid, coordinates, i).bottomRows<3>();
+        Eigen::Matrix3d& c = correction_[i];
+        if (grid.dimensions == 2) {
+            const Eigen::Matrix2d m2 = m.topLeftCorner<2, 2>();
+            if (m2.determinant() > 0.25)
+                c.topLeftCorner<2, 2>() = m2.inverse();
+        } else if (m.determinant() > 0.25) {
+            c = m.inverse();
+        }
+        if (c != Eigen::Matrix3d::Identity() || m == Eigen::Matrix3d::Identity())
+            continue;
+        // The sums cannot tell some directions apart here (a corner of hexahedra, whose three
+        // edges' faces all lean the same way): least squares take over.
+        Eigen::Matrix3d normal = Eigen::Matrix3d::Zero();
+        const Eigen::Vector3d xi = toEigen(grid.coordinates[i]);
+        for (auto k = grid.rowStart[i]; k < grid.rowStart[i + 1]; ++k) {
+            const Eigen::Vector3d d = toEigen(grid.coordinates[grid.columns[k]]) - xi;
+            if (grid.columns[k] != i)
+                normal += d * d.transpose() / d.squaredNorm();
+        }
+        if (grid.dimensions == 2)
+            c.topLeftCorner<2, 2>() = normal.topLeftCorner<2, 2>().inverse();
+        else
+            c = normal.inverse();
+        leastSquares_[i] = 1;
+    }
+}
+
+StateGradient GreenGaussGradients::sum(const DualGrid& grid, const std::vector<State>& values,
+                                       std::size_t i) const {
+    // The faces' area vectors sum to zero round each control volume, so differences to the
+    // point's own value give the same sum, and a constant field no gradient at all.
+    StateGradient g = StateGradient::Zero();
+    for (auto k = grid.rowStart[i]; k < grid.rowStart[i + 1]; ++k) {
+        const auto j = grid.columns[k];
+        if (j == i)
+            continue;
+        const Eigen::Vector3d area = toEigen(grid.edgeNormals[grid.entryEdge(i, k)]);
+        g += (values[j] - values[i]) * (j > i ? 0.5 * area : -0.5 * area).transpose();
+    }
+    for (auto t = termStart_[i]; t < termStart_[i + 1]; ++t)
+        g += (values[terms_[t].j] - values[i]) * terms_[t].weight.transpose();
+    return g / grid.volumes[i];
+}
+
+void GreenGaussGradients::compute(const DualGrid& grid, const std::vector<State>& values,
+                                  std::vector<StateGradient>& gradients) const {
+    const auto n = static_cast<std::ptrdiff_t>(grid.pointCount());
+#pragma omp parallel for schedule(dynamic, 1024)
+    for (std::ptrdiff_t ii = 0; ii < n; ++ii) {
+        const auto i = static_cast<std::size_t>(ii);
+        if (!leastSquares_[i]) {
+            gradients[i] = sum(grid, values, i) * correction_[i];
+            continue;
+        }
+        const Eigen::Vector3d xi = toEigen(grid.coordinates[i]);
+        StateGradient b = StateGradient::Zero();
+        for (auto k = grid.rowStart[i]; k < grid.rowStart[i + 1]; ++k) {
+            const Eigen::Vector3d d = toEigen(grid.coordinates[grid.columns[k]]) - xi;
+            if (grid.columns[k] != i)
+                b += (values[grid.columns[k]] - values[i]) * (d / d.squaredNorm()).transpose();
+        }
+        gradients[i] = b * correction_[i];
+    }
+}
+
 } // namespace brisvane::solver

@@ -20,16 +20,24 @@ enum class GradientWeighting {
     Uniform,
 };
 
+/// Point gradients of a field of states.
+class GradientMethod {
+public:
+    virtual ~GradientMethod() = default;
+    virtual void compute(const DualGrid& grid, const std::vector<State>& values,
+                         std::vector<StateGradient>& gradients) const = 0;
+};
+
 /// Least-squares gradients, exact for linear fields on any mesh, boundaries included. The
 /// normal-equation inverses depend on the grid only and are kept.
-class LeastSquaresGradients {
+class LeastSquaresGradients final : public GradientMethod {
 public:
     explicit LeastSquaresGradients(
         const DualGrid& grid,
         GradientWeighting weighting = GradientWeighting::InverseDistanceSquared);
 
     void compute(const DualGrid& grid, const std::vector<State>& values,
-                 std::vector<StateGradient>& gradients) const;
+                 std::vector<StateGradient>& gradients) const override;
 
 private:
     double weight(const Eigen::Vector3d& d) const {
@@ -38,6 +46,36 @@ private:
 
     GradientWeighting weighting_;
     std::vector<Eigen::Matrix3d> inverse_;
+};
+
+/// Green-Gauss gradients on the median dual: the flux of the field through each control
+/// volume's faces over its volume, edge faces at the mean of the edge's ends. A point's
+/// gradient is its control volume's mean, so at the top of a stack of thin wall layers it does
+/// not carry the steep near-wall change into the large cells above, and inside the layers it
+/// sees the wall-normal change that neighbours on a curved wall hide from least squares.
+/// Boundary pieces take the field at their own centroids. Edge faces' mean values are exact for
+/// linear fields on simplices away from the boundary only; a matrix per point, the sums for the
+/// coordinates themselves, undoes the rest, so that every point's gradient of a linear field is
+/// exact. Where that matrix is near singular, the point takes least squares instead.
+class GreenGaussGradients final : public GradientMethod {
+public:
+    explicit GreenGaussGradients(const DualGrid& grid);
+
+    void compute(const DualGrid& grid, const std::vector<State>& values,
+                 std::vector<StateGradient>& gradients) const override;
+
+private:
+    // Boundary pieces: point i's gradient gains weight * values[j] / volume_i for each term.
+    struct BoundaryTerm {
+        std::uint32_t j;
+        Eigen::Vector3d weight;
+    };
+    std::vector<std::uint32_t> termStart_; // per point, into terms_
+    std::vector<BoundaryTerm> terms_;
+    std::vector<Eigen::Matrix3d> correction_;
+    std::vector<char> leastSquares_; // 1: the point's gradient is least squares' instead
+
+    StateGradient sum(const DualGrid& grid, const std::vector<State>& values, std::size_t i) const;
 };
 
 } // namespace brisvane::solver

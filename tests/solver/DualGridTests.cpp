@@ -123,9 +123,14 @@ TEST(DualGrid, BoundaryAreaVectorsPointOutOfTheDomain) {
     }
 }
 
-TEST(DualGrid, LeastSquaresGradientsAreExactForLinearFields) {
+// Every gradient method, at every point, boundary points included (the body's and the outer
+// box's, edges and corners among them), on jittered grids of each element kind.
+TEST(DualGrid, GradientsAreExactForLinearFields) {
     for (const auto& c : gridCases()) {
         const DualGrid g = gridOf(c.layout);
+        const LeastSquaresGradients weighted(g);
+        const LeastSquaresGradients uniform(g, GradientWeighting::Uniform);
+        const GreenGaussGradients greenGauss(g);
         const Eigen::Matrix<double, 4, 3> slope =
             (Eigen::Matrix<double, 4, 3>() << 1, 2, 3, -0.5, 0.25, 4, 0, 1, -1, 2, 0, 0.5)
                 .finished();
@@ -135,10 +140,16 @@ TEST(DualGrid, LeastSquaresGradientsAreExactForLinearFields) {
         std::vector<State> values(g.pointCount());
         for (std::size_t i = 0; i < g.pointCount(); ++i)
             values[i] = State(7, 1, 2, 3) + slope * toEigen(g.coordinates[i]);
-        std::vector<StateGradient> gradients(g.pointCount());
-        LeastSquaresGradients(g).compute(g, values, gradients);
-        for (std::size_t i = 0; i < g.pointCount(); ++i)
-            ASSERT_LT((gradients[i] - expected).norm(), 1e-9) << c.name << " point " << i;
+        for (auto [method, name] :
+             {std::pair<const GradientMethod*, const char*>{&weighted, "weighted"},
+              {&uniform, "uniform"},
+              {&greenGauss, "Green-Gauss"}}) {
+            std::vector<StateGradient> gradients(g.pointCount());
+            method->compute(g, values, gradients);
+            for (std::size_t i = 0; i < g.pointCount(); ++i)
+                ASSERT_LT((gradients[i] - expected).norm(), 1e-9)
+                    << c.name << ", " << name << ", point " << i;
+        }
     }
 }
 
