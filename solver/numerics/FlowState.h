@@ -17,6 +17,9 @@ struct IncompressibleFluid {
     double density = 1.0;
     double viscosity = 1.0;
     double betaSquared = 1.0; // artificial sound speed squared, m²/s²
+    // The free stream's speed squared: when set, the upwind dissipation scales its artificial
+    // sound speed with the local speed (see upwindFlux); zero keeps beta everywhere.
+    double freeStreamSpeedSquared = 0.0;
 };
 
 inline Eigen::Vector3d toEigen(const Vec3d& v) {
