@@ -53,10 +53,10 @@ Block preconditionedJacobian(const State& v, const Eigen::Vector3d& unit,
 // free stream it is as large near a stagnation point, where the velocity turns across each cell
 // of a coarse leading edge, as in the free stream: the stagnation pressure read up to 0.4 of the
 // dynamic pressure too high, in proportion to c. Scaled with the local speed, as a local
-// preconditioner would, pressure and velocity jumps keep the free stream's ratio; a tenth of
-// the free stream's speed is the floor, where a wall holds the flow at rest.
+// preconditioner would, pressure and velocity jumps keep the free stream's ratio; its floor is
+// 0.3 of the free stream's speed, where a wall holds the flow at rest.
 IncompressibleFluid dissipationFluid(const State& mean, const IncompressibleFluid& fluid) {
-    constexpr double floor = 0.1;
+    constexpr double floor = 0.3;
     IncompressibleFluid local = fluid;
     if (fluid.freeStreamSpeedSquared > 0.0)
         local.betaSquared *= std::clamp(mean.tail<3>().squaredNorm() / fluid.freeStreamSpeedSquared,

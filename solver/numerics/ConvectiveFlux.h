@@ -17,7 +17,7 @@ Block physicalFluxJacobian(const State& v, const Eigen::Vector3d& n,
 /// exact for this quadratic flux. |Gamma^-1 A| comes from its three distinct eigenvalues
 /// Un, Un ± c, c = sqrt(Un² + beta²), by Lagrange interpolation of |x| on the matrix.
 /// Where the fluid names its free stream's speed, the dissipation takes beta² scaled by the mean
-/// state's speed squared over the free stream's, between a hundredth and one; the spectral
+/// state's speed squared over the free stream's, between 0.09 and one; the spectral
 /// radius keeps the fluid's beta, which the time preconditioner uses.
 struct UpwindFlux {
     State flux;
