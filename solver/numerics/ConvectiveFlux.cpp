@@ -1,5 +1,6 @@
 #include "solver/numerics/ConvectiveFlux.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brisvane::solver {
@@ -47,6 +48,22 @@ Block preconditionedJacobian(const State& v, const Eigen::Vector3d& unit,
     return m;
 }
 
+// The fluid whose artificial sound speed the dissipation takes at a face. Its part in the
+// momentum acts as a pressure of rho c (jump of the normal velocity) / 2, and with c from the
+// free stream it is as large near a stagnation point, where the velocity turns across each cell
+// of a coarse leading edge, as in the free stream: the stagnation pressure read up to 0.4 of the
+// dynamic pressure too high, in proportion to c. Scaled with the local speed, as a local
+// preconditioner would, pressure and velocity jumps keep the free stream's ratio; its floor is
+// 0.3 of the free stream's speed, where a wall holds the flow at rest.
+IncompressibleFluid dissipationFluid(const State& mean, const IncompressibleFluid& fluid) {
+    constexpr double floor = 0.3;
+    IncompressibleFluid local = fluid;
+    if (fluid.freeStreamSpeedSquared > 0.0)
+        local.betaSquared *= std::clamp(mean.tail<3>().squaredNorm() / fluid.freeStreamSpeedSquared,
+                                        floor * floor, 1.0);
+    return local;
+}
+
 } // namespace
 
 UpwindFlux upwindFlux(const State& left, const State& right, const Eigen::Vector3d& n,
@@ -64,9 +81,10 @@ UpwindFlux upwindFlux(const State& left, const State& right, const Eigen::Vector
     // Mean state and its wave speeds.
     const State mean = 0.5 * (left + right);
     const double un = mean.tail<3>().dot(unit);
-    const double c = std::sqrt(un * un + fluid.betaSquared);
+    const IncompressibleFluid local = dissipationFluid(mean, fluid);
+    const double c = std::sqrt(un * un + local.betaSquared);
     const double l1 = un, l2 = un + c, l3 = un - c;
-    const Block m = preconditionedJacobian(mean, unit, fluid);
+    const Block m = preconditionedJacobian(mean, unit, local);
     const Block id = Block::Identity();
 
     // Projectors onto the eigenspaces, from the minimal polynomial (three distinct roots).
@@ -75,12 +93,12 @@ UpwindFlux upwindFlux(const State& left, const State& right, const Eigen::Vector
     const Block p2 = (m2 - (l1 + l3) * m + l1 * l3 * id) / ((l2 - l1) * (l2 - l3));
     const Block p3 = (m2 - (l1 + l2) * m + l1 * l2 * id) / ((l3 - l1) * (l3 - l2));
     const Block absM = std::fabs(l1) * p1 + std::fabs(l2) * p2 + std::fabs(l3) * p3;
-    const Block dissipation = area * (timePreconditioner(fluid) * absM);
+    const Block dissipation = area * (timePreconditioner(local) * absM);
 
     // Central part plus upwind dissipation.
     out.flux = 0.5 * (physicalFlux(left, n, fluid) + physicalFlux(right, n, fluid)) -
                0.5 * dissipation * (right - left);
-    out.spectralRadius = (std::fabs(un) + c) * area;
+    out.spectralRadius = (std::fabs(un) + std::sqrt(un * un + fluid.betaSquared)) * area;
 
     if (withJacobians) {
         out.jacobianLeft = 0.5 * (physicalFluxJacobian(left, n, fluid) + dissipation);

@@ -17,6 +17,11 @@ struct IncompressibleFluid {
     double density = 1.0;
     double viscosity = 1.0;
     double betaSquared = 1.0; // artificial sound speed squared, m²/s²
+    // The free stream's speed squared: when set, the upwind dissipation scales its artificial
+    // sound speed with the local speed (see upwindFlux); zero, as runs set it, keeps beta
+    // everywhere. Runs leave it unset until layered spheres and sharp trailing edges converge
+    // with it as they do without.
+    double freeStreamSpeedSquared = 0.0;
 };
 
 inline Eigen::Vector3d toEigen(const Vec3d& v) {

@@ -67,6 +67,38 @@ std::string cylinderOGridText(int around, int radial, double outer, double first
     return out.str();
 }
 
+std::string ellipseOGridText(int around, int radial, double a, double b, double outer,
+                             double firstSpacing) {
+    const auto h = stretched(0.0, outer, firstSpacing, radial);
+    const double pi = 3.14159265358979323846;
+    auto id = [&](int k, int j) {
+        return k * around + j % around;
+    };
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(17);
+    out << "NDIME= 2\nNELEM= " << radial * around << "\n";
+    for (int k = 0; k < radial; ++k)
+        for (int j = 0; j < around; ++j)
+            out << "9 " << id(k, j) << " " << id(k, j + 1) << " " << id(k + 1, j + 1) << " "
+                << id(k + 1, j) << "\n";
+    out << "NPOIN= " << (radial + 1) * around << "\n";
+    for (int k = 0; k <= radial; ++k)
+        for (int j = 0; j < around; ++j) {
+            const double t = 2.0 * pi * j / around;
+            const double nx = -b * std::cos(t), ny = a * std::sin(t), l = std::hypot(nx, ny);
+            const double d = h[static_cast<std::size_t>(k)];
+            out << -a * std::cos(t) + d * nx / l << " " << b * std::sin(t) + d * ny / l << "\n";
+        }
+    out << "NMARK= 2\nMARKER_TAG= body\nMARKER_ELEMS= " << around << "\n";
+    for (int j = 0; j < around; ++j)
+        out << "3 " << id(0, j) << " " << id(0, j + 1) << "\n";
+    out << "MARKER_TAG= farfield\nMARKER_ELEMS= " << around << "\n";
+    for (int j = 0; j < around; ++j)
+        out << "3 " << id(radial, j + 1) << " " << id(radial, j) << "\n";
+    return out.str();
+}
+
 namespace {
 
 // A plate on the bottom edge of an x-by-y grid of quads: the plate from grid line `ahead` for

@@ -12,6 +12,14 @@ double growthRatio(double length, double first, int n);
 /// grid line.
 std::string cylinderOGridText(int around, int radial, double outer, double firstSpacing);
 
+/// A quadrilateral O-grid around an ellipse of semi-axes a (along x) and b at the origin, its
+/// leading edge at x = -a a grid point, each ray along the wall's normal with the same spacing
+/// (first height firstSpacing, growing out to outer). Markers "body" and "farfield". Points
+/// lie evenly in the ellipse's angle parameter, so a leading edge of radius b²/a turns by
+/// 2 pi a / (b around) between two wall points.
+std::string ellipseOGridText(int around, int radial, double a, double b, double outer,
+                             double firstSpacing);
+
 /// A flat plate from x = 0 to x = 1 on y = 0, clustered at the wall and the leading edge, in a
 /// box from x = -0.5 to 2 and y = 0 to height. Markers: "plate" (wall), "symmetry" (y = 0
 /// ahead of and behind the plate), "farfield" (the other three sides).
