@@ -28,7 +28,7 @@ double stagnationCp(double turn, bool localDissipation) {
         o.fluid.freeStreamSpeedSquared = 1.0;
     o.muscl = true;
     o.limiter = SlopeLimiter::VanAlbadaEdge;
-    o.uniformReconstructionWeights = true;
+    o.reconstruction = ReconstructionGradients::LeastSquares;
     std::vector<BoundaryKind> kinds(g.patches.size(), BoundaryKind::FarField);
     for (std::size_t p = 0; p < g.patches.size(); ++p)
         if (g.patches[p].name == "body")
