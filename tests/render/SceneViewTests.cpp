@@ -340,7 +340,14 @@ TEST_F(SceneViewTest, ClickOnTheBodyEntersOrientationModeAndEscapeLeavesIt) {
 TEST_F(SceneViewTest, RingDragTurnsTheBodyAndShiftSnaps) {
     loadSphere();
     settings.setOrientMode(true);
-    spin(500);
+    // The scan and the drag must see one camera: wait out the framing tweens, however slow
+    // the machine.
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        spin(50);
+    } while (renderer().framing.isAnimating() && timer.elapsed() < 10000);
+    ASSERT_FALSE(renderer().framing.isAnimating());
     ASSERT_TRUE(renderer().orientMode());
     // Find a point on a ring by scanning the view.
     std::optional<QPointF> onRing;
