@@ -5,16 +5,22 @@
 export LC_ALL=C WM_PROJECT=OpenFOAM WM_PROJECT_VERSION=1912 WM_PROJECT_DIR=/usr/share/openfoam \
     FOAM_ETC=/usr/share/openfoam/etc
 
+# The free stream's direction: ALPHA degrees (0 by default) up from x in the x-z plane, and
+# drag along it, lift square to it in that plane, as the bundled solver takes them.
+alpha="${ALPHA:-0}"
+drag_direction=$(awk -v a="$alpha" 'BEGIN { r = a * atan2(0, -1) / 180; printf "(%.15g 0 %.15g)", cos(r), sin(r) }')
+lift_direction=$(awk -v a="$alpha" 'BEGIN { r = a * atan2(0, -1) / 180; printf "(%.15g 0 %.15g)", -sin(r), cos(r) }')
+
 header() { printf 'FoamFile { version 2.0; format ascii; class %s; object %s; }\n' "$1" "$2"; }
 
-# 0/U and 0/p: unit free stream along x, no slip on the body.
+# 0/U and 0/p: unit free stream along the drag direction, no slip on the body.
 write_free_stream_fields() {
-  { header volVectorField U; cat <<'DICT'
+  { header volVectorField U; cat <<DICT
 dimensions [0 1 -1 0 0 0 0];
-internalField uniform (1 0 0);
+internalField uniform $drag_direction;
 boundaryField
 {
-    farfield { type freestreamVelocity; freestreamValue uniform (1 0 0); }
+    farfield { type freestreamVelocity; freestreamValue uniform $drag_direction; }
     body { type noSlip; }
 }
 DICT

@@ -27,7 +27,7 @@ functions
     {
         type forceCoeffs; libs ("libforces.so"); writeControl timeStep; writeInterval 1;
         patches (body); rho rhoInf; rhoInf 1; CofR (0 0 0);
-        liftDir (0 0 1); dragDir (1 0 0); pitchAxis (0 1 0);
+        liftDir $lift_direction; dragDir $drag_direction; pitchAxis (0 1 0);
         magUInf 1; lRef 1; Aref 0.785398163397;
     }
 }

@@ -13,9 +13,10 @@
 # Works on any gmsh mesh with the markers "body" and "farfield" (format 2, or the SU2 mesh of an
 # application run); NU (the kinematic viscosity at unit speed, 1e-6 by default: Re 1 million per
 # unit length) and AREF (the reference area, the unit sphere's by default) in the environment set
-# up another body. MODEL=kOmegaSST runs Menter's SST instead (OpenFOAM's 2003 form) from the
-# bundled solver's default free stream: intensity 5 %, eddy viscosity 10 nu; k zero and omega from
-# the first cell's height on the wall.
+# up another body, and ALPHA (degrees, 0 by default) tilts the free stream up in the x-z plane,
+# drag along it and lift square to it, for a wing. MODEL=kOmegaSST runs Menter's SST instead
+# (OpenFOAM's 2003 form) from the bundled solver's default free stream: intensity 5 %, eddy
+# viscosity 10 nu; k zero and omega from the first cell's height on the wall.
 # The application's meshes need ROBUST=1: their last prism layer meets tetrahedra 50-200 times its
 # volume (face interpolation weights down to 0.02), and there SIMPLEC at 0.7 relaxation diverges
 # within ten iterations from any start, laminar too; the pressure solve then takes hundreds of
@@ -85,7 +86,7 @@ functions
     {
         type forceCoeffs; libs ("libforces.so"); writeControl timeStep; writeInterval 1;
         patches (body); rho rhoInf; rhoInf 1; CofR (0 0 0);
-        liftDir (0 0 1); dragDir (1 0 0); pitchAxis (0 1 0);
+        liftDir $lift_direction; dragDir $drag_direction; pitchAxis (0 1 0);
         magUInf 1; lRef 1; Aref $aref;
     }
 }

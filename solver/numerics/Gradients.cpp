@@ -15,7 +15,10 @@ LeastSquaresGradients::LeastSquaresGradients(const DualGrid& grid, GradientWeigh
 #pragma omp parallel for schedule(static) reduction(|| : singular)
     for (std::ptrdiff_t i = 0; i < n; ++i) {
         const Eigen::Vector3d xi = toEigen(grid.coordinates[static_cast<std::size_t>(i)]);
-        Eigen::Matrix3d m = Eigen::Matrix3d::Zero();
+        // Whether the neighbours span the space is a question of their directions alone: the
+        // matrix's own size would refuse a sound point whose edges differ in length by orders
+        // of magnitude, as on a thin wall layer over a short blunt base.
+        Eigen::Matrix3d m = Eigen::Matrix3d::Zero(), directions = Eigen::Matrix3d::Zero();
         for (auto k = grid.rowStart[static_cast<std::size_t>(i)];
              k < grid.rowStart[static_cast<std::size_t>(i) + 1]; ++k) {
             const auto j = grid.columns[k];
@@ -23,22 +26,23 @@ LeastSquaresGradients::LeastSquaresGradients(const DualGrid& grid, GradientWeigh
                 continue;
             const Eigen::Vector3d d = toEigen(grid.coordinates[j]) - xi;
             m += weight(d) * d * d.transpose();
+            directions += d * d.transpose() / d.squaredNorm();
         }
         Eigen::Matrix3d inv = Eigen::Matrix3d::Zero();
         if (grid.dimensions == 2) {
-            const Eigen::Matrix2d m2 = m.topLeftCorner<2, 2>();
-            const double det = m2.determinant();
-            if (!(std::abs(det) > 1e-12 * m2.squaredNorm()))
+            const Eigen::Matrix2d d2 = directions.topLeftCorner<2, 2>();
+            if (!(std::abs(d2.determinant()) > 1e-12 * d2.squaredNorm()))
                 singular = true;
             else
-                inv.topLeftCorner<2, 2>() = m2.inverse();
+                inv.topLeftCorner<2, 2>() = m.topLeftCorner<2, 2>().inverse();
         } else {
-            const double det = m.determinant();
-            if (!(std::abs(det) > 1e-12 * std::pow(m.norm(), 3)))
+            if (!(std::abs(directions.determinant()) > 1e-12 * std::pow(directions.norm(), 3)))
                 singular = true;
             else
                 inv = m.inverse();
         }
+        if (!inv.allFinite())
+            singular = true;
         inverse_[static_cast<std::size_t>(i)] = inv;
     }
     if (singular)

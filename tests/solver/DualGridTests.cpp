@@ -153,6 +153,38 @@ TEST(DualGrid, GradientsAreExactForLinearFields) {
     }
 }
 
+// A wall point of a thin blunt base under its first near-wall layer: its neighbours lie 0.2
+// apart along the span, 2.5e-3 across the base and 7.5e-6 up the layer. They span the space,
+// and every method must take such points, exact for linear fields; judged by the normal
+// matrix's own size, equal weights called them singular and the solver refused the mesh the
+// application makes for a wing with a blunt trailing edge.
+TEST(LeastSquaresGradients, ThinLayersOverShortFacesAreNotRefused) {
+    BoxMeshLayout thin;
+    thin.kind = CellKind::Prism;
+    thin.lx = 6 * 0.2;
+    thin.ly = 4 * 2.5e-3;
+    thin.lz = 4 * 7.5e-6;
+    const DualGrid g = gridOf(thin);
+    const LeastSquaresGradients weighted(g);
+    const LeastSquaresGradients uniform(g, GradientWeighting::Uniform);
+    const GreenGaussGradients greenGauss(g);
+    const Eigen::Matrix<double, 4, 3> slope =
+        (Eigen::Matrix<double, 4, 3>() << 1, 2, 3, -0.5, 0.25, 4, 0, 1, -1, 2, 0, 0.5).finished();
+    std::vector<State> values(g.pointCount());
+    for (std::size_t i = 0; i < g.pointCount(); ++i)
+        values[i] = State(7, 1, 2, 3) + slope * toEigen(g.coordinates[i]);
+    for (auto [method, name] :
+         {std::pair<const GradientMethod*, const char*>{&weighted, "weighted"},
+          {&uniform, "uniform"},
+          {&greenGauss, "Green-Gauss"}}) {
+        std::vector<StateGradient> gradients(g.pointCount());
+        method->compute(g, values, gradients);
+        for (std::size_t i = 0; i < g.pointCount(); ++i)
+            ASSERT_LT((gradients[i] - slope).norm(), 1e-6 * slope.norm())
+                << name << ", point " << i;
+    }
+}
+
 // Quadrilaterals around a cylinder of radius 1, on rings at the given heights off its wall:
 // markers "body" (the wall) and "farfield" (the last ring).
 std::string ringMeshText(int around, const std::vector<double>& heights) {

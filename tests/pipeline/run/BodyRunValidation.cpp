@@ -154,8 +154,8 @@ TEST_P(RectangularWing, LiftMeetsLiftingLineAndDragIsPhysical) {
 }
 
 // The sharp trailing edge (under 60°) meshes without near-wall layers; the blunt base of the
-// section's original definition would let them grow, but gmsh 4.8.4 folds some of them on
-// this wing, and it too is meshed again without them.
+// section's original definition lets them grow. Without layers the lift hangs on where the
+// mesher happens to put the wall's points: the same wing moved by a millimetre gives another.
 INSTANTIATE_TEST_SUITE_P(AspectRatio4, RectangularWing,
                          testing::Values(Wing{"sharp_edge",
                                               [] {
