@@ -345,7 +345,13 @@ void readNumerics(const Reader& r, RunSettings& s) {
     if (r.has("VENKAT_LIMITER_COEFF"))
         n.venkatakrishnanCoefficient = r.positive("VENKAT_LIMITER_COEFF");
     r.accept("TIME_DISCRE_FLOW", {"EULER_IMPLICIT"});
-    r.accept("NUM_METHOD_GRAD", {"WEIGHTED_LEAST_SQUARES", "GREEN_GAUSS"});
+    // Viscous fluxes and the turbulence models need the weighted gradients in thin layers; a run
+    // that asked for others must not silently get them.
+    if (r.has("NUM_METHOD_GRAD") && r.text("NUM_METHOD_GRAD") == "GREEN_GAUSS")
+        throw SolverError("NUM_METHOD_GRAD= GREEN_GAUSS is not available: viscous fluxes and "
+                          "turbulence models use WEIGHTED_LEAST_SQUARES. Green-Gauss face values "
+                          "are set with NUM_METHOD_GRAD_RECON= GREEN_GAUSS.");
+    r.accept("NUM_METHOD_GRAD", {"WEIGHTED_LEAST_SQUARES"});
     n.reconstruction = r.choice<ReconstructionGradients>(
         "NUM_METHOD_GRAD_RECON",
         {{"WEIGHTED_LEAST_SQUARES", ReconstructionGradients::WeightedLeastSquares},
