@@ -293,7 +293,9 @@ void IncompressibleFlow::setWallLayer(const std::vector<double>* wallDistance) {
     wallDistance_ = wallDistance;
     wallReach_ = WallPointVectors();
     if (options_.muscl && options_.reconstruction == ReconstructionGradients::GreenGauss) {
-        // Face values follow the wall's layers where their edges dip towards it.
+        // Face values follow the wall's layers where their edges dip towards it. The old
+        // gradients go first, so that two never take memory at once.
+        reconstruction_.reset();
         layers_ = wallDistance_ ? WallLayerCoordinates(grid_, *wallDistance_, isWall_)
                                 : WallLayerCoordinates();
         reconstruction_ =

@@ -73,13 +73,34 @@ WallLayerCoordinates::WallLayerCoordinates(const DualGrid& grid, std::vector<dou
     : distance_(std::move(distance))
     , normal_(grid.pointCount(), Eigen::Vector3d::Zero())
     , isWall_(isWall) {
-    std::vector<State> packed(grid.pointCount(), State::Zero());
-    for (std::size_t i = 0; i < packed.size(); ++i)
-        packed[i](0) = std::isfinite(distance_[i]) ? distance_[i] : 0.0;
-    std::vector<StateGradient> gradients(grid.pointCount());
-    LeastSquaresGradients(grid).compute(grid, packed, gradients);
-    for (std::size_t i = 0; i < normal_.size(); ++i)
-        normal_[i] = gradients[i].row(0).transpose().normalized();
+    // The distance's gradient by weighted least squares, point by point: no field-sized
+    // temporaries on top of the solver's arrays.
+    const auto n = static_cast<std::ptrdiff_t>(grid.pointCount());
+#pragma omp parallel for schedule(static)
+    for (std::ptrdiff_t ii = 0; ii < n; ++ii) {
+        const auto i = static_cast<std::size_t>(ii);
+        if (!std::isfinite(distance_[i]))
+            continue;
+        const Eigen::Vector3d xi = toEigen(grid.coordinates[i]);
+        Eigen::Matrix3d m = Eigen::Matrix3d::Zero();
+        Eigen::Vector3d b = Eigen::Vector3d::Zero();
+        for (auto k = grid.rowStart[i]; k < grid.rowStart[i + 1]; ++k) {
+            const auto j = grid.columns[k];
+            if (j == i || !std::isfinite(distance_[j]))
+                continue;
+            const Eigen::Vector3d d = toEigen(grid.coordinates[j]) - xi;
+            const double w = 1.0 / d.squaredNorm();
+            m += w * d * d.transpose();
+            b += w * (distance_[j] - distance_[i]) * d;
+        }
+        if (grid.dimensions == 2) {
+            m(2, 2) = 1.0;
+            b.z() = 0.0;
+        }
+        const Eigen::FullPivLU<Eigen::Matrix3d> lu(m);
+        if (lu.isInvertible())
+            normal_[i] = lu.solve(b).normalized();
+    }
 }
 
 bool WallLayerCoordinates::alongALayer(const DualGrid& grid, std::size_t i, std::size_t j) const {
