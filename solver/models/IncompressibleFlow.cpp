@@ -126,14 +126,20 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
         State left = state_[i], right = state_[j];
         if (options_.muscl) {
             const Eigen::Vector3d d = xj - xi;
-            State di = 0.5 * slopes[i] * d, dj = 0.5 * slopes[j] * d;
+            // Each end's way to the face, in the terms its gradient was taken in.
+            Eigen::Vector3d dI = d, dJ = d;
+            if (!layers_.empty() && layers_.alongALayer(grid_, i, j)) {
+                dI = layers_.displacement(grid_, i, j);
+                dJ = -layers_.displacement(grid_, j, i);
+            }
+            State di = 0.5 * slopes[i] * dI, dj = 0.5 * slopes[j] * dJ;
             const State jump = right - left;
             if (edgeLimited) {
                 // Smooth, and it keeps the face value within about a tenth of the edge's jump
                 // beyond either end, so the hard bound below is not needed: its switching held
                 // the airfoil's residuals some 5 orders down.
-                left += vanAlbadaHalfIncrement(slopes[i] * d, jump, epsilon2);
-                right -= vanAlbadaHalfIncrement(slopes[j] * d, jump, epsilon2);
+                left += vanAlbadaHalfIncrement(slopes[i] * dI, jump, epsilon2);
+                right -= vanAlbadaHalfIncrement(slopes[j] * dJ, jump, epsilon2);
             } else {
                 if (limited) {
                     di = di.cwiseProduct(limiters_[i]);
@@ -286,6 +292,15 @@ double IncompressibleFlow::edgeViscosity(std::size_t i, std::size_t j) const {
 void IncompressibleFlow::setWallLayer(const std::vector<double>* wallDistance) {
     wallDistance_ = wallDistance;
     wallReach_ = WallPointVectors();
+    if (options_.muscl && options_.reconstruction == ReconstructionGradients::GreenGauss) {
+        // Face values follow the wall's layers where their edges dip towards it. The old
+        // gradients go first, so that two never take memory at once.
+        reconstruction_.reset();
+        layers_ = wallDistance_ ? WallLayerCoordinates(grid_, *wallDistance_, isWall_)
+                                : WallLayerCoordinates();
+        reconstruction_ =
+            std::make_unique<GreenGaussGradients>(grid_, layers_.empty() ? nullptr : &layers_);
+    }
     if (!wallDistance_)
         return;
     // Each wall point's reach: its inward normal times the mean wall distance of its neighbours

@@ -130,6 +130,7 @@ private:
     State freeStream_;
     LeastSquaresGradients leastSquares_;
     std::unique_ptr<GradientMethod> reconstruction_; // null: the gradients above
+    WallLayerCoordinates layers_;                    // Green-Gauss face values in turbulent runs
 
     std::vector<State> state_;
     std::vector<State> residual_;

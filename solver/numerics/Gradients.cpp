@@ -1,9 +1,11 @@
 #include "solver/numerics/Gradients.h"
 
 #include "solver/driver/SolverError.h"
+#include "solver/numerics/Limiter.h"
 
 #include <Eigen/LU>
 #include <cmath>
+#include <utility>
 
 namespace brisvane::solver {
 
@@ -70,7 +72,58 @@ void LeastSquaresGradients::compute(const DualGrid& grid, const std::vector<Stat
     }
 }
 
-GreenGaussGradients::GreenGaussGradients(const DualGrid& grid) {
+WallLayerCoordinates::WallLayerCoordinates(const DualGrid& grid, std::vector<double> distance,
+                                           const std::vector<std::uint8_t>& isWall)
+    : distance_(std::move(distance))
+    , normal_(grid.pointCount(), Eigen::Vector3d::Zero())
+    , isWall_(isWall) {
+    // The distance's gradient by weighted least squares, point by point: no field-sized
+    // temporaries on top of the solver's arrays.
+    const auto n = static_cast<std::ptrdiff_t>(grid.pointCount());
+#pragma omp parallel for schedule(static)
+    for (std::ptrdiff_t ii = 0; ii < n; ++ii) {
+        const auto i = static_cast<std::size_t>(ii);
+        if (!std::isfinite(distance_[i]))
+            continue;
+        const Eigen::Vector3d xi = toEigen(grid.coordinates[i]);
+        Eigen::Matrix3d m = Eigen::Matrix3d::Zero();
+        Eigen::Vector3d b = Eigen::Vector3d::Zero();
+        for (auto k = grid.rowStart[i]; k < grid.rowStart[i + 1]; ++k) {
+            const auto j = grid.columns[k];
+            if (j == i || !std::isfinite(distance_[j]))
+                continue;
+            const Eigen::Vector3d d = toEigen(grid.coordinates[j]) - xi;
+            const double w = 1.0 / d.squaredNorm();
+            m += w * d * d.transpose();
+            b += w * (distance_[j] - distance_[i]) * d;
+        }
+        if (grid.dimensions == 2) {
+            m(2, 2) = 1.0;
+            b.z() = 0.0;
+        }
+        const Eigen::FullPivLU<Eigen::Matrix3d> lu(m);
+        if (lu.isInvertible())
+            normal_[i] = lu.solve(b).normalized();
+    }
+}
+
+bool WallLayerCoordinates::alongALayer(const DualGrid& grid, std::size_t i, std::size_t j) const {
+    if (distance_.empty() || (isWall_[i] && isWall_[j]))
+        return false;
+    const Eigen::Vector3d half =
+        0.5 * (toEigen(grid.coordinates[j]) - toEigen(grid.coordinates[i]));
+    return midpointDipsTowardsTheWall(distance_[i], distance_[j], normal_[i], normal_[j], half);
+}
+
+Eigen::Vector3d WallLayerCoordinates::displacement(const DualGrid& grid, std::size_t i,
+                                                   std::size_t j) const {
+    const Eigen::Vector3d d = toEigen(grid.coordinates[j]) - toEigen(grid.coordinates[i]);
+    if (!alongALayer(grid, i, j))
+        return d;
+    return d + normal_[i] * ((distance_[j] - distance_[i]) - normal_[i].dot(d));
+}
+
+GreenGaussGradients::GreenGaussGradients(const DualGrid& grid, const WallLayerCoordinates* layers) {
     const std::size_t n = grid.pointCount();
     std::vector<std::vector<BoundaryTerm>> perPoint(n);
     std::vector<std::uint32_t> slot(n, 0);
@@ -149,17 +202,13 @@ GreenGaussGradients::GreenGaussGradients(const DualGrid& grid) {
     for (auto& list : perPoint)
         terms_.insert(terms_.end(), list.begin(), list.end());
 
-    // For a linear field of slope g the sums give g M, M the sums of the coordinates.
-    std::vector<State> coordinates(n);
-    for (std::size_t i = 0; i < n; ++i)
-        coordinates[i] << 0.0, toEigen(grid.coordinates[i]);
     correction_.assign(n, Eigen::Matrix3d::Identity());
     leastSquares_.assign(n, 0);
     const auto count = static_cast<std::ptrdiff_t>(n);
 #pragma omp parallel for schedule(static)
     for (std::ptrdiff_t ii = 0; ii < count; ++ii) {
         const auto i = static_cast<std::size_t>(ii);
-        const Eigen::Matrix3d m = sum(grid, coordinates, i).bottomRows<3>();
+        const Eigen::Matrix3d m = displacementSums(grid, layers, i);
         Eigen::Matrix3d& c = correction_[i];
         if (grid.dimensions == 2) {
             const Eigen::Matrix2d m2 = m.topLeftCorner<2, 2>();
@@ -202,6 +251,28 @@ StateGradient GreenGaussGradients::sum(const DualGrid& grid, const std::vector<S
     for (auto t = termStart_[i]; t < termStart_[i + 1]; ++t)
         g += (values[terms_[t].j] - values[i]) * terms_[t].weight.transpose();
     return g / grid.volumes[i];
+}
+
+Eigen::Matrix3d GreenGaussGradients::displacementSums(const DualGrid& grid,
+                                                      const WallLayerCoordinates* layers,
+                                                      std::size_t i) const {
+    const auto to = [&](std::size_t j) -> Eigen::Vector3d {
+        return layers
+                   ? layers->displacement(grid, i, j)
+                   : Eigen::Vector3d(toEigen(grid.coordinates[j]) - toEigen(grid.coordinates[i]));
+    };
+    Eigen::Matrix3d m = Eigen::Matrix3d::Zero();
+    for (auto k = grid.rowStart[i]; k < grid.rowStart[i + 1]; ++k) {
+        const auto j = grid.columns[k];
+        if (j == i)
+            continue;
+        const Eigen::Vector3d area = toEigen(grid.edgeNormals[grid.entryEdge(i, k)]);
+        m += to(j) * (j > i ? 0.5 * area : -0.5 * area).transpose();
+    }
+    for (auto t = termStart_[i]; t < termStart_[i + 1]; ++t)
+        if (terms_[t].j != i)
+            m += to(terms_[t].j) * terms_[t].weight.transpose();
+    return m / grid.volumes[i];
 }
 
 void GreenGaussGradients::compute(const DualGrid& grid, const std::vector<State>& values,

@@ -3,6 +3,7 @@
 #include "solver/mesh/DualGrid.h"
 #include "solver/numerics/ViscousFlux.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace brisvane::solver {
@@ -18,6 +19,34 @@ enum class GradientWeighting {
     /// below its tangent plane by more than the layer is thick, then set the wall-normal slope,
     /// and they see next to none of it.
     Uniform,
+};
+
+/// The thin layers over the walls, as the wall distance sees them. A field that follows a
+/// wall, as a boundary layer does, changes with the distance; but along a curved layer the
+/// straight edge between two points of one layer dips towards the wall, and its far end lies
+/// below the near end's tangent plane by more than the layer is thick. On such edges (see
+/// midpointDipsTowardsTheWall) a displacement counts, along the near end's wall normal, the
+/// change of wall distance instead: a gradient fitted to it does not turn the steep
+/// wall-normal change into a tangential slope, and a face value extrapolated with it stays at
+/// the layer's height. Elsewhere, and on plane walls, it is the edge itself.
+class WallLayerCoordinates {
+public:
+    WallLayerCoordinates() = default;
+    /// distance: every point's wall distance (infinite where there is no wall).
+    WallLayerCoordinates(const DualGrid& grid, std::vector<double> distance,
+                         const std::vector<std::uint8_t>& isWall);
+
+    bool empty() const { return distance_.empty(); }
+    /// Whether the edge (i, j) takes layer displacements: it dips towards the wall, and is not
+    /// an edge along the wall itself, whose face values the wall sets.
+    bool alongALayer(const DualGrid& grid, std::size_t i, std::size_t j) const;
+    /// The displacement from point i to point j, x_j - x_i where the edge is not along a layer.
+    Eigen::Vector3d displacement(const DualGrid& grid, std::size_t i, std::size_t j) const;
+
+private:
+    std::vector<double> distance_;
+    std::vector<Eigen::Vector3d> normal_; // unit, the wall distance's gradient
+    std::vector<std::uint8_t> isWall_;
 };
 
 /// Point gradients of a field of states.
@@ -59,7 +88,10 @@ private:
 /// exact. Where that matrix is near singular, the point takes least squares instead.
 class GreenGaussGradients final : public GradientMethod {
 public:
-    explicit GreenGaussGradients(const DualGrid& grid);
+    /// With layers, the sums are made exact for fields linear in the layers' displacements
+    /// instead: fields that follow a curved wall's layers.
+    explicit GreenGaussGradients(const DualGrid& grid,
+                                 const WallLayerCoordinates* layers = nullptr);
 
     void compute(const DualGrid& grid, const std::vector<State>& values,
                  std::vector<StateGradient>& gradients) const override;
@@ -76,6 +108,9 @@ private:
     std::vector<char> leastSquares_; // 1: the point's gradient is least squares' instead
 
     StateGradient sum(const DualGrid& grid, const std::vector<State>& values, std::size_t i) const;
+    // The sums of the displacements themselves at point i: a linear field of slope g gives g M.
+    Eigen::Matrix3d displacementSums(const DualGrid& grid, const WallLayerCoordinates* layers,
+                                     std::size_t i) const;
 };
 
 } // namespace brisvane::solver

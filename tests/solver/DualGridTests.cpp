@@ -2,6 +2,7 @@
 #include "solver/mesh/DualGrid.h"
 #include "solver/mesh/PointOrdering.h"
 #include "solver/mesh/SU2MeshReader.h"
+#include "solver/mesh/WallDistance.h"
 #include "solver/numerics/Gradients.h"
 
 #include <algorithm>
@@ -186,8 +187,9 @@ TEST(LeastSquaresGradients, ThinLayersOverShortFacesAreNotRefused) {
 }
 
 // Quadrilaterals around a cylinder of radius 1, on rings at the given heights off its wall:
-// markers "body" (the wall) and "farfield" (the last ring).
-std::string ringMeshText(int around, const std::vector<double>& heights) {
+// markers "body" (the wall) and "farfield" (the last ring). Uneven: the points around stand
+// alternately a quarter of a step early and late, so no point's neighbours lie symmetrically.
+std::string ringMeshText(int around, const std::vector<double>& heights, bool uneven = false) {
     const int rings = static_cast<int>(heights.size());
     const auto id = [&](int ring, int a) {
         return ring * around + (a % around);
@@ -203,7 +205,8 @@ std::string ringMeshText(int around, const std::vector<double>& heights) {
     out << "NPOIN= " << rings * around << "\n";
     for (int r = 0; r < rings; ++r)
         for (int a = 0; a < around; ++a) {
-            const double angle = 2.0 * std::numbers::pi * a / around;
+            const double shift = uneven ? (a % 2 == 0 ? -0.25 : 0.25) : 0.0;
+            const double angle = 2.0 * std::numbers::pi * (a + shift) / around;
             out << (1.0 + heights[static_cast<std::size_t>(r)]) * std::cos(angle) << " "
                 << (1.0 + heights[static_cast<std::size_t>(r)]) * std::sin(angle) << " " << id(r, a)
                 << "\n";
@@ -271,6 +274,83 @@ TEST(LeastSquaresGradients, OnlyTheWeightedOnesSeeTheShearAcrossThinCurvedLayers
             ++checked;
         }
         EXPECT_EQ(checked, 48 * 15);
+    }
+}
+
+// The same thin curved layers, now with uneven neighbours, and the Green-Gauss gradients that
+// extrapolate face values. Along a layer the straight edges dip towards the wall by more than
+// the layers are thick, and a face value extrapolated down such an edge with the steep
+// wall-normal slope took the speed of a layer far below, many times off the layer's own: on the
+// layered sphere the residuals stalled three orders up. Counted in the layers' own terms, the
+// wall distance, gradient and extrapolation keep each face value at its layer's speed, and the
+// gradients still see the shear.
+TEST(GreenGaussGradients, FaceValuesAlongCurvedLayersKeepTheLayersSpeed) {
+    std::vector<double> heights{0.0};
+    for (double h = 3e-5; heights.size() <= 16; h *= 1.35)
+        heights.push_back(heights.back() + h);
+    const std::size_t layers = heights.size();
+    for (double h : {0.07, 0.2, 0.5, 1.0, 2.0})
+        heights.push_back(heights[layers - 1] + h);
+    Mesh mesh = parseSU2Mesh(ringMeshText(48, heights, true));
+    reorderPoints(mesh);
+    const DualGrid g = buildDualGrid(mesh);
+    const std::size_t body = g.patches[0].name == "body" ? 0 : 1;
+    std::vector<std::uint8_t> isWall(g.pointCount(), 0);
+    for (auto p : g.patches[body].points)
+        isWall[p] = 1;
+    const WallLayerCoordinates coordinates(g, wallDistance(g, {body}), isWall);
+    const double thickness = 0.0075;
+    const auto speed = [&](double y) {
+        return std::tanh(y / thickness);
+    };
+    const auto slope = [&](double y) {
+        return 1.0 / (thickness * std::pow(std::cosh(y / thickness), 2));
+    };
+    std::vector<State> values(g.pointCount());
+    for (std::size_t i = 0; i < g.pointCount(); ++i) {
+        const Eigen::Vector3d x = toEigen(g.coordinates[i]);
+        values[i] << 0.0, speed(x.norm() - 1.0) * Eigen::Vector3d(-x.y(), x.x(), 0.0).normalized();
+    }
+    const auto height = [&](std::size_t i) {
+        return toEigen(g.coordinates[i]).norm() - 1.0;
+    };
+    struct Case {
+        const WallLayerCoordinates* layers;
+        double worstError; // of a face's speed, over its layer's: at least (straight), at most
+    };
+    for (const auto& c : {Case{nullptr, 10.0}, Case{&coordinates, 0.3}}) {
+        SCOPED_TRACE(c.layers ? "layer displacements" : "straight edges");
+        std::vector<StateGradient> gradients(g.pointCount());
+        GreenGaussGradients(g, c.layers).compute(g, values, gradients);
+        double worst = 0.0;
+        int checked = 0;
+        for (const auto& [i, j] : g.edges) {
+            const double y = height(i);
+            // Edges along one layer inside the stack.
+            if (!(y > 1e-6 && y < 0.99 * heights[layers - 1]) || std::fabs(height(j) - y) > 1e-9)
+                continue;
+            for (const auto& [from, to] : {std::pair{i, j}, std::pair{j, i}}) {
+                const Eigen::Vector3d step =
+                    c.layers ? c.layers->displacement(g, from, to)
+                             : toEigen(g.coordinates[to]) - toEigen(g.coordinates[from]);
+                const State face = values[from] + 0.5 * gradients[from] * step;
+                worst = std::max(worst, std::fabs(face.tail<3>().norm() / speed(y) - 1.0));
+            }
+            ++checked;
+            if (c.layers) {
+                const Eigen::Vector3d normal = toEigen(g.coordinates[i]).normalized();
+                const Eigen::Vector3d tangent(-normal.y(), normal.x(), 0.0);
+                const Eigen::Matrix3d velocity = gradients[i].bottomRows<3>();
+                const double seen = tangent.dot(velocity * normal) / slope(y);
+                EXPECT_GT(seen, 0.9) << "y " << y;
+                EXPECT_LT(seen, 1.1) << "y " << y;
+            }
+        }
+        EXPECT_EQ(checked, 48 * 15);
+        if (c.layers)
+            EXPECT_LT(worst, c.worstError);
+        else
+            EXPECT_GT(worst, c.worstError);
     }
 }
 

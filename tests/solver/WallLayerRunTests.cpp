@@ -170,9 +170,10 @@ TEST(CoarseWallCells, TetrahedralSphereTakesItsWallPressureAndTheLawOfTheWallsFr
                         std::to_string(area) +
                         "\nMARKER_HEATFLUX= ( body, 0.0 )\nMARKER_FAR= ( farfield )\n"
                         "MARKER_PLOTTING= ( body )\nMARKER_MONITORING= ( body )\n"
-                        "NUM_METHOD_GRAD_RECON= LEAST_SQUARES\n"
+                        "NUM_METHOD_GRAD_RECON= GREEN_GAUSS\n"
                         "SLOPE_LIMITER_FLOW= VAN_ALBADA_EDGE\n"
                         "CFL_NUMBER= 10.0\nCFL_ADAPT_PARAM= ( 0.5, 1.5, 1.0, 1000.0 )\n"
+                        "CFL_REDUCTION_TURB= 0.1\n"
                         "CONV_FIELD= RMS_PRESSURE\nCONV_RESIDUAL_MINVAL= -8\n"
                         "OUTPUT_FILES= ( SURFACE_PARAVIEW_ASCII )\n");
     const auto r = test::runSolver(dir.path(), "run.cfg", 0.0, 2);
