@@ -60,6 +60,11 @@ public:
     static constexpr float sharpEdgeDegrees = 40;
     static constexpr float curvatureGradation = 0.5f;
     static constexpr std::size_t curvatureGridNodes = 2'000'000;
+    /// The second run's facets are evened to the cells' sizes first, each point within lcMin /
+    /// `facetsPerCell` of the body, none shorter than lcMin / `finestCurvatureCell` where an
+    /// edge must stay, at most `evenedFacets` of them.
+    static constexpr float facetsPerCell = 50;
+    static constexpr std::size_t evenedFacets = 2'000'000;
     /// The flow the near-wall layers are sized for.
     struct FreeStream {
         double speed = 0;   ///< m/s

@@ -1,10 +1,14 @@
+#include "MeshFixtures.h"
 #include "core/geometry/SampleBodies.h"
 #include "core/geometry/SurfaceSimplification.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
+#include <numbers>
+#include <string>
 
 namespace brisvane {
 namespace {
@@ -75,6 +79,104 @@ TEST(SurfaceSimplification, TheSidesOfAThinSharpEdgeStayApart) {
 TEST(SurfaceSimplification, AMeshAtItsTargetIsReturnedAsIs) {
     const TriangleMesh sphere = SampleBodies::icosphere(1.0f, 2);
     EXPECT_EQ(SurfaceSimplification::simplified(sphere, sphere.triangleCount(), 1.0f), sphere);
+}
+
+Vec3d toDouble(const Vec3f& p) {
+    return {p.x, p.y, p.z};
+}
+
+// The smallest corner angle of any facet, in degrees.
+double smallestAngle(const TriangleMesh& mesh) {
+    double smallest = 180;
+    const auto& p = mesh.positions();
+    for (std::size_t i = 0; i + 2 < p.size(); i += 3)
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Vec3d a = toDouble(p[i + k]);
+            const Vec3d u = toDouble(p[i + (k + 1) % 3]) - a;
+            const Vec3d v = toDouble(p[i + (k + 2) % 3]) - a;
+            const double c = dot(u, v) / (length(u) * length(v));
+            smallest =
+                std::min(smallest, std::acos(std::clamp(c, -1.0, 1.0)) * 180 / std::numbers::pi);
+        }
+    return smallest;
+}
+
+// How far a point lies from a triangle.
+double distanceToTriangle(const Vec3d& p, const Vec3d& a, const Vec3d& b, const Vec3d& c) {
+    const Vec3d n = cross(b - a, c - a);
+    const double area = length(n);
+    if (area > 0) {
+        const Vec3d unit = n / area;
+        const Vec3d onPlane = p - unit * dot(p - a, unit);
+        // Inside when on the inner side of all three edges.
+        if (dot(cross(b - a, onPlane - a), n) >= 0 && dot(cross(c - b, onPlane - b), n) >= 0 &&
+            dot(cross(a - c, onPlane - c), n) >= 0)
+            return std::abs(dot(p - a, unit));
+    }
+    double nearest = std::numeric_limits<double>::max();
+    for (const auto& [u, v] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
+        const Vec3d e = v - u;
+        const double t = std::clamp(dot(p - u, e) / std::max(dot(e, e), 1e-300), 0.0, 1.0);
+        nearest = std::min(nearest, length(p - (u + e * t)));
+    }
+    return nearest;
+}
+
+// How far the farthest corner of `mesh` lies from `reference`'s surface.
+double farthestFrom(const TriangleMesh& mesh, const TriangleMesh& reference) {
+    const auto& r = reference.positions();
+    double farthest = 0;
+    for (const Vec3f& corner : mesh.positions()) {
+        double nearest = std::numeric_limits<double>::max();
+        for (std::size_t i = 0; i + 2 < r.size(); i += 3)
+            nearest = std::min(nearest, distanceToTriangle(toDouble(corner), toDouble(r[i]),
+                                                           toDouble(r[i + 1]), toDouble(r[i + 2])));
+        farthest = std::max(farthest, nearest);
+    }
+    return farthest;
+}
+
+// Bodies whose facets a volume mesher would keep as they are: a wing of one span-long facet
+// per strip (needles up to 700 times longer than wide), a box of two facets per face ten cells
+// across, and a lens whose sharp rim's sides lie within the tolerance of each other near it.
+// Evened, each stays closed and where it was, its facets near the size asked for or finer, and
+// none a needle.
+TEST(SurfaceSimplification, EvenedFacetsAreNearTheSizeAskedAndNoneIsANeedle) {
+    const TriangleMesh sphere = SampleBodies::icosphere(1.0f, 3);
+    std::vector<Vec3f> flat = sphere.positions();
+    for (Vec3f& p : flat)
+        p.y *= 0.05f;
+    struct Case {
+        std::string name;
+        TriangleMesh body;
+        float size;
+        float tolerance;
+        double smallestAngleBefore;
+    };
+    const std::vector<Case> cases = {
+        {"wing", SampleBodies::ellipticWing(1, 6, 0.12f, 48, 1), 0.3f, 0.006f, 1.0},
+        {"box", test::cube(0, 1), 0.1f, 0.002f, 90.0},
+        {"lens", TriangleMesh(flat, sphere.normals()), 0.1f, 0.002f, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(closedManifold(c.body));
+        ASSERT_LT(smallestAngle(c.body), c.smallestAngleBefore);
+        const TriangleMesh even = SurfaceSimplification::evened(
+            c.body, [&c](const Vec3f&) { return c.size; }, c.size / 25, c.tolerance, 1'000'000);
+        EXPECT_TRUE(closedManifold(even));
+        EXPECT_GT(smallestAngle(even), 1.5);
+        EXPECT_NEAR(even.enclosedVolume(), c.body.enclosedVolume(),
+                    0.01 * std::abs(c.body.enclosedVolume()));
+        EXPECT_LE(farthestFrom(even, c.body), c.tolerance);
+        const auto& p = even.positions();
+        double longest = 0;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            longest = std::max(longest, double(length(p[i] - p[i - i % 3 + (i + 1) % 3])));
+        EXPECT_LE(longest, 4.0 / 3.0 * c.size * 1.001);
+        // Outward still, as every body here was.
+        EXPECT_GT(even.enclosedVolume(), 0);
+    }
 }
 
 } // namespace
