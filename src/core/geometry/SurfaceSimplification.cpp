@@ -1,5 +1,7 @@
 #include "core/geometry/SurfaceSimplification.h"
 
+#include "core/geometry/CrossingFacets.h"
+
 #include <queue>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -78,6 +81,9 @@ struct Candidate {
 
 // Facets within 10° of one plane: an edge between them is no feature of the surface.
 const double flatCosine = std::cos(10.0 * std::numbers::pi / 180.0);
+
+// Facets that meet at more than this bend the surface at a crease evening keeps.
+const double creaseCosine = std::cos(30.0 * std::numbers::pi / 180.0);
 
 // Facets up to this many times longer than a short edge that must stay are no needles.
 constexpr float keptAspect = 4;
@@ -157,6 +163,7 @@ public:
         sizes_.reserve(points_.size());
         for (const Vec3d& p : points_)
             sizes_.push_back(size(single(p)));
+        findCreases();
         // Each pass halves the long edges: a needle a thousand times longer than wide takes ten.
         // What is left after these has a reason to stay (a collapse that would move the surface
         // too far, a split past the bound).
@@ -293,6 +300,13 @@ private:
             stamps_.push_back(0);
             sizes_.push_back(size(single(at)));
             around_.emplace_back();
+            if (creases_.erase(key(e[0], e[1])) > 0) {
+                creases_.insert(key(e[0], m));
+                creases_.insert(key(m, e[1]));
+                creaseCount_.push_back(2);
+            } else {
+                creaseCount_.push_back(0);
+            }
             for (int side = 0; side < 2; ++side) {
                 // (x, y, w) in the facet's own order, x-y the edge: (x, m, w) and (m, y, w).
                 auto& v = triangles_[facets[side]];
@@ -315,6 +329,94 @@ private:
         return splits;
     }
 
+    static std::uint64_t key(std::uint32_t a, std::uint32_t b) {
+        return std::uint64_t(std::min(a, b)) << 32 | std::max(a, b);
+    }
+
+    // The edges where the surface bends by more than `creaseDegrees`: a sharp trailing edge, a
+    // box's rim. Its two sides may lie within the tolerance of each other, so only the edges
+    // themselves say where the crease runs.
+    void findCreases() {
+        creases_.clear();
+        creaseCount_.assign(points_.size(), 0);
+        for (const auto& [a, b] : liveEdges()) {
+            std::array<std::uint32_t, 2> facets{}, opposite{};
+            if (facetsOn(a, b, facets, opposite) != 2)
+                continue;
+            const auto normal = [this](std::uint32_t t) {
+                const auto& v = triangles_[t];
+                return normalizedOrZero(
+                    cross(points_[v[1]] - points_[v[0]], points_[v[2]] - points_[v[0]]));
+            };
+            if (dot(normal(facets[0]), normal(facets[1])) < creaseCosine) {
+                creases_.insert(key(a, b));
+                ++creaseCount_[a];
+                ++creaseCount_[b];
+            }
+        }
+    }
+
+    // Whether a and b may become one at `at`, which this sets: a point on a crease stays on it,
+    // moving only along a crease edge, and a corner of creases stays where it is. b becomes the
+    // one to go, swapped with a where a must stay.
+    bool onCreases(std::uint32_t& a, std::uint32_t& b, Vec3d& at) const {
+        const int ca = creaseCount_[a], cb = creaseCount_[b];
+        if (ca == 0 && cb == 0)
+            return true;
+        if (ca == 0 || cb == 0) {
+            if (ca == 0)
+                std::swap(a, b);
+            at = points_[a];
+            return true;
+        }
+        if (!creases_.contains(key(a, b)))
+            return false;
+        if (ca != 2 && cb != 2)
+            return false;
+        if (ca != 2 || cb != 2) {
+            if (ca == 2)
+                std::swap(a, b);
+            at = points_[a];
+            return true;
+        }
+        // Along a crease line: the end that moves it least.
+        Quadric q = quadrics_[a];
+        q += quadrics_[b];
+        if (q.at(points_[b]) < q.at(points_[a]))
+            std::swap(a, b);
+        at = points_[a];
+        return true;
+    }
+
+    // After b went into a: b's creases are a's, and a crease counts once where two met.
+    void moveCreases(std::uint32_t a, std::uint32_t b) {
+        std::vector<std::uint32_t> ring;
+        for (std::uint32_t t : around_[a])
+            for (std::uint32_t w : triangles_[t])
+                if (w != a)
+                    ring.push_back(w);
+        std::sort(ring.begin(), ring.end());
+        ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+        if (creaseCount_[b] > 0 || creaseCount_[a] > 0) {
+            for (std::uint32_t w : ring)
+                if (creases_.erase(key(b, w)) > 0)
+                    creases_.insert(key(a, w));
+            creases_.erase(key(a, b));
+            for (std::uint32_t w : ring) {
+                int count = 0;
+                for (std::uint32_t t : around_[w])
+                    for (std::uint32_t x : triangles_[t])
+                        count += x != w && creases_.contains(key(w, x));
+                creaseCount_[w] = count / 2;
+            }
+            int count = 0;
+            for (std::uint32_t w : ring)
+                count += creases_.contains(key(a, w));
+            creaseCount_[a] = count;
+        }
+        creaseCount_[b] = 0;
+    }
+
     std::size_t collapseShort(double tolerance) {
         const double limit = tolerance * tolerance;
         std::vector<std::pair<double, std::array<std::uint32_t, 2>>> short_;
@@ -326,13 +428,16 @@ private:
         std::sort(short_.begin(), short_.end());
         std::size_t collapses = 0;
         for (const auto& [ratio, e] : short_) {
-            const auto [a, b] = e;
+            auto [a, b] = e;
             std::array<std::uint32_t, 2> facets{}, opposite{};
             if (around_[a].empty() || around_[b].empty() || facetsOn(a, b, facets, opposite) != 2 ||
                 length(points_[a] - points_[b]) >= 0.8 * target(a, b))
                 continue;
             Vec3d at;
-            if (collapseCost(a, b, at) > limit || !collapsible(a, b, at)) {
+            Quadric q = quadrics_[a];
+            q += quadrics_[b];
+            collapseCost(a, b, at);
+            if (!onCreases(a, b, at) || q.at(at) > limit || !collapsible(a, b, at)) {
                 // An edge the surface needs sets the size around it, down to the smallest, so
                 // that the next splits make its neighbours as short and their facets round.
                 const float kept =
@@ -345,6 +450,7 @@ private:
                 continue;
             collapse(a, b, at);
             sizes_[a] = std::min(sizes_[a], sizes_[b]);
+            moveCreases(a, b);
             ++collapses;
         }
         return collapses;
@@ -574,6 +680,8 @@ private:
     bool queueing_ = true;
     std::vector<float> sizes_;
     float smallest_ = 0;
+    std::unordered_set<std::uint64_t> creases_;
+    std::vector<int> creaseCount_;
 };
 
 } // namespace
@@ -583,11 +691,23 @@ TriangleMesh evened(const TriangleMesh& mesh, const std::function<float(const Ve
     // Corners welded as the mesher welds them, within a millionth of the body's size: a closed
     // body's seams differ by rounding.
     const Vec3f extent = mesh.boundingMax() - mesh.boundingMin();
-    Simplifier simplifier(mesh.welded(std::max({extent.x, extent.y, extent.z, 1e-30f}) * 1e-6f));
-    if (!simplifier.closedManifold())
-        return mesh;
-    simplifier.even(size, smallest, double(tolerance), maxFacets);
-    return simplifier.closedManifold() ? simplifier.mesh() : mesh;
+    const float largest = std::max({extent.x, extent.y, extent.z, 1e-30f});
+    const WeldedMesh welded = mesh.welded(largest * 1e-6f);
+    // Where the body is thinner than the tolerance (a sharp trailing edge), a collapse can push
+    // one side through the other: such a result is tried again closer to the body, then left.
+    for (const float within : {tolerance, tolerance / 10}) {
+        Simplifier simplifier(welded);
+        if (!simplifier.closedManifold())
+            return mesh;
+        simplifier.even(size, smallest, double(within), maxFacets);
+        if (!simplifier.closedManifold())
+            continue;
+        TriangleMesh even = simplifier.mesh();
+        const WeldedMesh corners = even.welded(0.0f);
+        if (crossingFacets(corners.positions, corners.indices, 1e-6 * double(largest), 1).empty())
+            return even;
+    }
+    return mesh;
 }
 
 TriangleMesh simplified(const TriangleMesh& mesh, std::size_t targetFacets, float tolerance) {

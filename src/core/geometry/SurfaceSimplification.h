@@ -24,8 +24,9 @@ TriangleMesh simplified(const TriangleMesh& mesh, std::size_t targetFacets, floa
 /// surface by at most `tolerance`; a short edge that must stay asks for its own length (not under
 /// `smallest`) around it, so that its neighbours are split to match. An edge between two facets
 /// that lie within `tolerance` of one plane is flipped where that makes them rounder. Splits
-/// stop at `maxFacets`. Anything but a closed surface of two facets on every edge is returned as
-/// is.
+/// stop at `maxFacets`. Where the result would cross itself, it is made again within a tenth of
+/// the tolerance, and failing that the mesh is returned as is, as is anything but a closed
+/// surface of two facets on every edge.
 TriangleMesh evened(const TriangleMesh& mesh, const std::function<float(const Vec3f&)>& size,
                     float smallest, float tolerance, std::size_t maxFacets);
 
