@@ -523,8 +523,10 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           u"Near-wall layers off: the body's own facets get none; the volume "
                           u"mesh starts at the wall"_qs,
                           Level::warn, stop);
-        attempt = runGmsh(*gmsh, "mesh-facets.geo", runFolder, log, stop, facets,
-                          timeBound_.value_or(timeBoundSeconds(facets)), false);
+        // gmsh meshes the evened facets: they set its time.
+        const std::size_t evenedCount = evened.triangleCount();
+        attempt = runGmsh(*gmsh, "mesh-facets.geo", runFolder, log, stop, evenedCount,
+                          timeBound_.value_or(timeBoundSeconds(evenedCount)), false);
         attemptNumber = 2;
         quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
     }
