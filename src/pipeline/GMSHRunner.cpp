@@ -507,7 +507,8 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
             [&sizes, &f, floor](const Vec3f& p) {
                 return std::max(std::min(f.lcMin, sizes.interpolated(p)), floor);
             },
-            floor, f.lcMin / facetsPerCell, evenedFacets);
+            floor, f.lcMin / facetsPerCell,
+            std::max(evenedGrowth * body.triangleCount(), evenedFacetsAtLeast));
         evened.writeBinarySTL(runFolder / "input-facets.stl");
         appendAndWait(log,
                       u"Facets evened to the cells' sizes: "_qs +
