@@ -407,9 +407,12 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     if (freeStream_)
         std::tie(layers, noLayers) = layersFor(solverMesh, f, *freeStream_);
     writeAtomically(runFolder / "mesh.geo", fillTemplate(templateText, f, layers));
-    // The body's own facets are not remeshed: they get no layers.
-    if (facetsText)
+    // The body's own facets are not remeshed: they get no layers. They are evened first, into
+    // a file of their own.
+    if (facetsText) {
+        SU2ConfigTemplate::replaceAll(*facetsText, "{{STL_FILENAME}}", "input-facets.stl");
         writeAtomically(runFolder / "mesh-facets.geo", fillTemplate(*facetsText, f));
+    }
 
     const Vec3f e = solverMesh.boundingMax() - solverMesh.boundingMin();
     const float c = maxOf(e.x, 1e-6f);
@@ -495,6 +498,25 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           QString::fromUtf8(attempt.error->what()) +
                           u". Meshing again on the body's own facets"_qs,
                       Level::warn, stop);
+        // Needles and slivers among the facets leave cells as flat as themselves, and facets
+        // far larger than the cells leave points close to them: the facets go to gmsh at about
+        // the cells' sizes.
+        const float floor = f.lcMin / finestCurvatureCell;
+        const TriangleMesh evened = SurfaceSimplification::evened(
+            body,
+            [&sizes, &f, floor](const Vec3f& p) {
+                return std::max(std::min(f.lcMin, sizes.interpolated(p)), floor);
+            },
+            floor, f.lcMin / facetsPerCell,
+            std::max(evenedGrowth * body.triangleCount(), evenedFacetsAtLeast));
+        evened.writeBinarySTL(runFolder / "input-facets.stl");
+        appendAndWait(log,
+                      u"Facets evened to the cells' sizes: "_qs +
+                          LogStore::grouped(std::int64_t(body.triangleCount())) + u" \u2192 "_qs +
+                          LogStore::grouped(std::int64_t(evened.triangleCount())) +
+                          u", within "_qs +
+                          QString::number(double(f.lcMin / facetsPerCell), 'g', 3) + u" m"_qs,
+                      Level::info, stop);
         appendAndWait(log, u"gmsh \u00B7 external aero volume mesh on the body's facets"_qs,
                       Level::info, stop);
         if (layers.count > 0)
@@ -502,8 +524,10 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           u"Near-wall layers off: the body's own facets get none; the volume "
                           u"mesh starts at the wall"_qs,
                           Level::warn, stop);
-        attempt = runGmsh(*gmsh, "mesh-facets.geo", runFolder, log, stop, facets,
-                          timeBound_.value_or(timeBoundSeconds(facets)), false);
+        // gmsh meshes the evened facets: they set its time.
+        const std::size_t evenedCount = evened.triangleCount();
+        attempt = runGmsh(*gmsh, "mesh-facets.geo", runFolder, log, stop, evenedCount,
+                          timeBound_.value_or(timeBoundSeconds(evenedCount)), false);
         attemptNumber = 2;
         quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
     }

@@ -60,6 +60,14 @@ public:
     static constexpr float sharpEdgeDegrees = 40;
     static constexpr float curvatureGradation = 0.5f;
     static constexpr std::size_t curvatureGridNodes = 2'000'000;
+    /// The second run's facets are evened to the cells' sizes first, each point within lcMin /
+    /// `facetsPerCell` of the body, none shorter than lcMin / `finestCurvatureCell` where an
+    /// edge must stay, at most `evenedGrowth` times as many as the body has or
+    /// `evenedFacetsAtLeast`: a CAD body's many small features would otherwise ask for four times
+    /// its facets and cells, for no better cell.
+    static constexpr float facetsPerCell = 50;
+    static constexpr std::size_t evenedGrowth = 2;
+    static constexpr std::size_t evenedFacetsAtLeast = 20'000;
     /// The flow the near-wall layers are sized for.
     struct FreeStream {
         double speed = 0;   ///< m/s

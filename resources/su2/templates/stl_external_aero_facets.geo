@@ -2,8 +2,9 @@
 // far field, on the body's own facets. Filled in by the application.
 //
 // The second way, for bodies whose surface gmsh cannot remesh (a cone's tip, facets that cannot
-// be split into patches that flatten): the STL's triangles, with corners that differ by float
-// rounding alone made one, are the body's boundary as they stand, and the cells grow from them.
+// be split into patches that flatten): the STL's triangles, evened by the application to about
+// the cells' sizes and with corners that differ by float rounding alone made one, are the
+// body's boundary as they stand, and the cells grow from them.
 
 Geometry.Tolerance = 1e-6;
 Mesh.StlRemoveDuplicateTriangles = 1;
@@ -88,6 +89,9 @@ Mesh.Algorithm = 6;      // Frontal-Delaunay for the box's faces
 // gmsh's own Delaunay: HXT can spend minutes trying to improve the cells at a needle facet.
 Mesh.Algorithm3D = 1;
 Mesh.Optimize = 1;
+// Flat cells at the body are mended only together with their neighbours: gmsh's usual 0.3 leaves
+// those frozen.
+Mesh.OptimizeThreshold = 0.6;
 Mesh.ElementOrder = 1;
 
 // The box's faces first, then the volume.

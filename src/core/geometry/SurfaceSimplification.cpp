@@ -1,11 +1,17 @@
 #include "core/geometry/SurfaceSimplification.h"
 
+#include "core/geometry/CrossingFacets.h"
+
 #include <queue>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <numbers>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace brisvane::SurfaceSimplification {
@@ -73,6 +79,15 @@ struct Candidate {
     bool operator>(const Candidate& o) const { return cost > o.cost; }
 };
 
+// Facets within 10° of one plane: an edge between them is no feature of the surface.
+const double flatCosine = std::cos(10.0 * std::numbers::pi / 180.0);
+
+// Facets that meet at more than this bend the surface at a crease evening keeps.
+const double creaseCosine = std::cos(30.0 * std::numbers::pi / 180.0);
+
+// Facets up to this many times longer than a short edge that must stay are no needles.
+constexpr float keptAspect = 4;
+
 // 1 for an equilateral triangle, towards 0 for a sliver or a needle.
 double shape(const Vec3d& p, const Vec3d& q, const Vec3d& r) {
     const double area2 = length(cross(q - p, r - p));
@@ -92,6 +107,9 @@ public:
         for (std::size_t i = 0; i + 2 < welded.indices.size(); i += 3) {
             const std::array<std::uint32_t, 3> t{welded.indices[i], welded.indices[i + 1],
                                                  welded.indices[i + 2]};
+            // A facet whose corners weld into a line leaves its neighbours sharing its edge.
+            if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0])
+                continue;
             const auto id = std::uint32_t(triangles_.size());
             triangles_.push_back(t);
             alive_.push_back(true);
@@ -135,6 +153,26 @@ public:
             if (!collapsible(c.a, c.b, at))
                 continue;
             collapse(c.a, c.b, at);
+        }
+    }
+
+    void even(const std::function<float(const Vec3f&)>& size, float smallest, double tolerance,
+              std::size_t maxFacets) {
+        queueing_ = false;
+        smallest_ = smallest;
+        sizes_.reserve(points_.size());
+        for (const Vec3d& p : points_)
+            sizes_.push_back(size(single(p)));
+        findCreases();
+        // Each pass halves the long edges: a needle a thousand times longer than wide takes ten.
+        // What is left after these has a reason to stay (a collapse that would move the surface
+        // too far, a split past the bound).
+        for (int pass = 0; pass < 24; ++pass) {
+            const std::size_t splits = splitLong(size, maxFacets);
+            const std::size_t collapses = collapseShort(tolerance);
+            const std::size_t flips = flipThin(tolerance);
+            if (splits + collapses + flips == 0)
+                break;
         }
     }
 
@@ -183,6 +221,322 @@ public:
     }
 
 private:
+    static Vec3f single(const Vec3d& p) { return {float(p.x), float(p.y), float(p.z)}; }
+
+    double target(std::uint32_t a, std::uint32_t b) const { return std::min(sizes_[a], sizes_[b]); }
+
+    // Each edge once, as its two ends, lower first.
+    std::vector<std::array<std::uint32_t, 2>> liveEdges() const {
+        std::vector<std::array<std::uint32_t, 2>> edges;
+        edges.reserve(3 * live_ / 2 + 1);
+        for (std::size_t i = 0; i < triangles_.size(); ++i) {
+            if (!alive_[i])
+                continue;
+            const auto& t = triangles_[i];
+            for (int k = 0; k < 3; ++k)
+                if (t[k] < t[(k + 1) % 3])
+                    edges.push_back({t[k], t[(k + 1) % 3]});
+        }
+        return edges;
+    }
+
+    // The facets on edge a-b, each with the corner opposite it; fewer than two once the edge is
+    // gone.
+    int facetsOn(std::uint32_t a, std::uint32_t b, std::array<std::uint32_t, 2>& facets,
+                 std::array<std::uint32_t, 2>& opposite) const {
+        int found = 0;
+        for (std::uint32_t t : around_[a]) {
+            const auto& v = triangles_[t];
+            for (int k = 0; k < 3; ++k)
+                if (v[k] == b) {
+                    if (found < 2) {
+                        facets[found] = t;
+                        opposite[found] = v[0] ^ v[1] ^ v[2] ^ a ^ b;
+                    }
+                    ++found;
+                }
+        }
+        return found;
+    }
+
+    void replaceAround(std::uint32_t vertex, std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t& t : around_[vertex])
+            if (t == from)
+                t = to;
+    }
+
+    Quadric planeOf(std::uint32_t t) const {
+        const auto& v = triangles_[t];
+        const Vec3d n = cross(points_[v[1]] - points_[v[0]], points_[v[2]] - points_[v[0]]);
+        const double area = length(n);
+        if (!(area > 0))
+            return {};
+        const Vec3d unit = n / area;
+        return Quadric::ofPlane(unit, -dot(unit, points_[v[0]]));
+    }
+
+    std::size_t splitLong(const std::function<float(const Vec3f&)>& size, std::size_t maxFacets) {
+        std::vector<std::pair<double, std::array<std::uint32_t, 2>>> long_;
+        for (const auto& e : liveEdges()) {
+            const double ratio = length(points_[e[0]] - points_[e[1]]) / target(e[0], e[1]);
+            if (ratio > 4.0 / 3.0)
+                long_.push_back({ratio, e});
+        }
+        std::sort(long_.begin(), long_.end(),
+                  [](const auto& x, const auto& y) { return x.first > y.first; });
+        std::size_t splits = 0;
+        for (const auto& [ratio, e] : long_) {
+            if (live_ + 2 > maxFacets)
+                break;
+            std::array<std::uint32_t, 2> facets{}, opposite{};
+            if (facetsOn(e[0], e[1], facets, opposite) != 2)
+                continue;
+            const auto m = std::uint32_t(points_.size());
+            const Vec3d at = (points_[e[0]] + points_[e[1]]) * 0.5;
+            Quadric q = planeOf(facets[0]);
+            q += planeOf(facets[1]);
+            points_.push_back(at);
+            quadrics_.push_back(q);
+            stamps_.push_back(0);
+            sizes_.push_back(size(single(at)));
+            around_.emplace_back();
+            if (creases_.erase(key(e[0], e[1])) > 0) {
+                creases_.insert(key(e[0], m));
+                creases_.insert(key(m, e[1]));
+                creaseCount_.push_back(2);
+            } else {
+                creaseCount_.push_back(0);
+            }
+            for (int side = 0; side < 2; ++side) {
+                // (x, y, w) in the facet's own order, x-y the edge: (x, m, w) and (m, y, w).
+                auto& v = triangles_[facets[side]];
+                int k = 0;
+                while (!((v[k] == e[0] || v[k] == e[1]) && v[(k + 1) % 3] == (v[k] ^ e[0] ^ e[1])))
+                    ++k;
+                const std::uint32_t x = v[k], y = v[(k + 1) % 3], w = v[(k + 2) % 3];
+                const auto added = std::uint32_t(triangles_.size());
+                v = {x, m, w};
+                triangles_.push_back({m, y, w});
+                alive_.push_back(true);
+                replaceAround(y, facets[side], added);
+                around_[w].push_back(added);
+                around_[m].push_back(facets[side]);
+                around_[m].push_back(added);
+                ++live_;
+            }
+            ++splits;
+        }
+        return splits;
+    }
+
+    static std::uint64_t key(std::uint32_t a, std::uint32_t b) {
+        return std::uint64_t(std::min(a, b)) << 32 | std::max(a, b);
+    }
+
+    // The edges where the surface bends by more than `creaseDegrees`: a sharp trailing edge, a
+    // box's rim. Its two sides may lie within the tolerance of each other, so only the edges
+    // themselves say where the crease runs.
+    void findCreases() {
+        creases_.clear();
+        creaseCount_.assign(points_.size(), 0);
+        for (const auto& [a, b] : liveEdges()) {
+            std::array<std::uint32_t, 2> facets{}, opposite{};
+            if (facetsOn(a, b, facets, opposite) != 2)
+                continue;
+            const auto normal = [this](std::uint32_t t) {
+                const auto& v = triangles_[t];
+                return normalizedOrZero(
+                    cross(points_[v[1]] - points_[v[0]], points_[v[2]] - points_[v[0]]));
+            };
+            if (dot(normal(facets[0]), normal(facets[1])) < creaseCosine) {
+                creases_.insert(key(a, b));
+                ++creaseCount_[a];
+                ++creaseCount_[b];
+            }
+        }
+    }
+
+    // Whether a and b may become one at `at`, which this sets: a point on a crease stays on it,
+    // moving only along a crease edge, and a corner of creases stays where it is. b becomes the
+    // one to go, swapped with a where a must stay.
+    bool onCreases(std::uint32_t& a, std::uint32_t& b, Vec3d& at) const {
+        const int ca = creaseCount_[a], cb = creaseCount_[b];
+        if (ca == 0 && cb == 0)
+            return true;
+        if (ca == 0 || cb == 0) {
+            if (ca == 0)
+                std::swap(a, b);
+            at = points_[a];
+            return true;
+        }
+        if (!creases_.contains(key(a, b)))
+            return false;
+        if (ca != 2 && cb != 2)
+            return false;
+        if (ca != 2 || cb != 2) {
+            if (ca == 2)
+                std::swap(a, b);
+            at = points_[a];
+            return true;
+        }
+        // Along a crease line: the end that moves it least.
+        Quadric q = quadrics_[a];
+        q += quadrics_[b];
+        if (q.at(points_[b]) < q.at(points_[a]))
+            std::swap(a, b);
+        at = points_[a];
+        return true;
+    }
+
+    // After b went into a: b's creases are a's, and a crease counts once where two met.
+    void moveCreases(std::uint32_t a, std::uint32_t b) {
+        std::vector<std::uint32_t> ring;
+        for (std::uint32_t t : around_[a])
+            for (std::uint32_t w : triangles_[t])
+                if (w != a)
+                    ring.push_back(w);
+        std::sort(ring.begin(), ring.end());
+        ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+        if (creaseCount_[b] > 0 || creaseCount_[a] > 0) {
+            for (std::uint32_t w : ring)
+                if (creases_.erase(key(b, w)) > 0)
+                    creases_.insert(key(a, w));
+            creases_.erase(key(a, b));
+            for (std::uint32_t w : ring) {
+                int count = 0;
+                for (std::uint32_t t : around_[w])
+                    for (std::uint32_t x : triangles_[t])
+                        count += x != w && creases_.contains(key(w, x));
+                creaseCount_[w] = count / 2;
+            }
+            int count = 0;
+            for (std::uint32_t w : ring)
+                count += creases_.contains(key(a, w));
+            creaseCount_[a] = count;
+        }
+        creaseCount_[b] = 0;
+    }
+
+    std::size_t collapseShort(double tolerance) {
+        const double limit = tolerance * tolerance;
+        std::vector<std::pair<double, std::array<std::uint32_t, 2>>> short_;
+        for (const auto& e : liveEdges()) {
+            const double ratio = length(points_[e[0]] - points_[e[1]]) / target(e[0], e[1]);
+            if (ratio < 0.8)
+                short_.push_back({ratio, e});
+        }
+        std::sort(short_.begin(), short_.end());
+        std::size_t collapses = 0;
+        for (const auto& [ratio, e] : short_) {
+            auto [a, b] = e;
+            std::array<std::uint32_t, 2> facets{}, opposite{};
+            if (around_[a].empty() || around_[b].empty() || facetsOn(a, b, facets, opposite) != 2 ||
+                length(points_[a] - points_[b]) >= 0.8 * target(a, b))
+                continue;
+            Vec3d at;
+            Quadric q = quadrics_[a];
+            q += quadrics_[b];
+            collapseCost(a, b, at);
+            if (!onCreases(a, b, at) || q.at(at) > limit || !collapsible(a, b, at)) {
+                // An edge the surface needs sets the size around it, down to the smallest, so
+                // that the next splits make its neighbours as short and their facets round.
+                const float kept =
+                    std::max(keptAspect * float(length(points_[a] - points_[b])), smallest_);
+                sizes_[a] = std::min(sizes_[a], kept);
+                sizes_[b] = std::min(sizes_[b], kept);
+                continue;
+            }
+            if (stretches(a, b, at))
+                continue;
+            collapse(a, b, at);
+            sizes_[a] = std::min(sizes_[a], sizes_[b]);
+            moveCreases(a, b);
+            ++collapses;
+        }
+        return collapses;
+    }
+
+    // Whether a and b, joined at `at`, would reach a neighbour further than a split allows: the
+    // next pass would split it again. Edges no longer than the longest there already are no
+    // worse.
+    bool stretches(std::uint32_t a, std::uint32_t b, const Vec3d& at) const {
+        const double own = std::min(sizes_[a], sizes_[b]);
+        double longest = 0;
+        for (std::uint32_t end : {a, b})
+            for (std::uint32_t t : around_[end])
+                for (std::uint32_t w : triangles_[t])
+                    longest = std::max(longest, length(points_[w] - points_[end]));
+        for (std::uint32_t end : {a, b})
+            for (std::uint32_t t : around_[end])
+                for (std::uint32_t w : triangles_[t]) {
+                    const double reach = length(points_[w] - at);
+                    if (w != a && w != b && reach > longest &&
+                        reach > 4.0 / 3.0 * std::min<double>(own, sizes_[w]))
+                        return true;
+                }
+        return false;
+    }
+
+    std::size_t flipThin(double tolerance) {
+        std::size_t flips = 0;
+        for (const auto& [a, b] : liveEdges()) {
+            std::array<std::uint32_t, 2> facets{}, opposite{};
+            if (facetsOn(a, b, facets, opposite) != 2)
+                continue;
+            // In the first facet's order a -> b -> c; the other runs b -> a -> d.
+            auto& first = triangles_[facets[0]];
+            int k = 0;
+            while (first[k] != a && first[k] != b)
+                ++k;
+            const std::uint32_t p = first[k] == a && first[(k + 1) % 3] == b   ? a
+                                    : first[k] == b && first[(k + 1) % 3] == a ? b
+                                                                               : first[(k + 2) % 3];
+            const std::uint32_t q = p ^ a ^ b;
+            const std::uint32_t c = opposite[0], d = opposite[1];
+            if (c == d)
+                continue;
+            bool joined = false;
+            for (std::uint32_t t : around_[c])
+                for (std::uint32_t w : triangles_[t])
+                    joined = joined || w == d;
+            if (joined)
+                continue;
+            const Vec3d &pp = points_[p], &pq = points_[q], &pc = points_[c], &pd = points_[d];
+            const Vec3d n0 = cross(pq - pp, pc - pp);
+            const Vec3d n1 = cross(pp - pq, pd - pq);
+            const double l0 = length(n0), l1 = length(n1);
+            // Only across an edge the surface does not bend at: a thin sharp edge's two sides
+            // lie within any tolerance of each other near it, and must keep it.
+            if (!(l0 > 0) || !(l1 > 0) || dot(n0, n1) < flatCosine * l0 * l1 ||
+                std::abs(dot(n0, pd - pp)) > tolerance * l0 ||
+                std::abs(dot(n1, pc - pp)) > tolerance * l1)
+                continue;
+            // (p, d, c) and (d, q, c): the same two facets' ground, cut the other way.
+            const Vec3d m0 = cross(pd - pp, pc - pp);
+            const Vec3d m1 = cross(pq - pd, pc - pd);
+            const Vec3d along = n0 / l0 + n1 / l1;
+            if (!(dot(m0, along) > 0) || !(dot(m1, along) > 0))
+                continue;
+            const double before = std::min(shape(pp, pq, pc), shape(pq, pp, pd));
+            const double after = std::min(shape(pp, pd, pc), shape(pd, pq, pc));
+            if (!(after > 1.05 * before))
+                continue;
+            first = {p, d, c};
+            triangles_[facets[1]] = {d, q, c};
+            // p loses the second facet, q the first; c gains the second, d the first.
+            around_[p].erase(std::remove(around_[p].begin(), around_[p].end(), facets[1]),
+                             around_[p].end());
+            around_[q].erase(std::remove(around_[q].begin(), around_[q].end(), facets[0]),
+                             around_[q].end());
+            around_[c].push_back(facets[1]);
+            around_[d].push_back(facets[0]);
+            ++stamps_[p];
+            ++stamps_[q];
+            ++flips;
+        }
+        return flips;
+    }
+
     void push(std::uint32_t a, std::uint32_t b) {
         Vec3d at;
         heap_.push({collapseCost(a, b, at), a, b, stamps_[a], stamps_[b]});
@@ -242,6 +596,15 @@ private:
         common.erase(std::unique(common.begin(), common.end()), common.end());
         if (common.size() != 2)
             return false;
+        // Evening judges the facets around by the worst of them: a collapse that removes a
+        // needle may leave its neighbours a little thinner and still be a gain.
+        double worstBefore = 1, worstAfter = 1;
+        for (std::uint32_t end : {a, b})
+            for (std::uint32_t t : around_[end]) {
+                const auto& v = triangles_[t];
+                worstBefore =
+                    std::min(worstBefore, shape(points_[v[0]], points_[v[1]], points_[v[2]]));
+            }
         for (std::uint32_t end : {a, b})
             for (std::uint32_t t : around_[end]) {
                 const auto& v = triangles_[t];
@@ -259,9 +622,12 @@ private:
                 if (!(l1 > 0) || dot(n0, n1) < 0.5 * l0 * l1)
                     return false;
                 const double q1 = shape(after[0], after[1], after[2]);
-                if (q1 < 0.1 && q1 < shape(before[0], before[1], before[2]))
+                worstAfter = std::min(worstAfter, q1);
+                if (queueing_ && q1 < 0.1 && q1 < shape(before[0], before[1], before[2]))
                     return false;
             }
+        if (!queueing_ && worstAfter < 0.1 && worstAfter <= worstBefore)
+            return false;
         return true;
     }
 
@@ -296,8 +662,9 @@ private:
                     neighbours.push_back(w);
         std::sort(neighbours.begin(), neighbours.end());
         neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
-        for (std::uint32_t w : neighbours)
-            push(a, w);
+        if (queueing_)
+            for (std::uint32_t w : neighbours)
+                push(a, w);
     }
 
     std::vector<Vec3d> points_;
@@ -310,9 +677,38 @@ private:
     std::vector<std::uint32_t> scratch2_;
     std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> heap_;
     std::size_t live_ = 0;
+    bool queueing_ = true;
+    std::vector<float> sizes_;
+    float smallest_ = 0;
+    std::unordered_set<std::uint64_t> creases_;
+    std::vector<int> creaseCount_;
 };
 
 } // namespace
+
+TriangleMesh evened(const TriangleMesh& mesh, const std::function<float(const Vec3f&)>& size,
+                    float smallest, float tolerance, std::size_t maxFacets) {
+    // Corners welded as the mesher welds them, within a millionth of the body's size: a closed
+    // body's seams differ by rounding.
+    const Vec3f extent = mesh.boundingMax() - mesh.boundingMin();
+    const float largest = std::max({extent.x, extent.y, extent.z, 1e-30f});
+    const WeldedMesh welded = mesh.welded(largest * 1e-6f);
+    // Where the body is thinner than the tolerance (a sharp trailing edge), a collapse can push
+    // one side through the other: such a result is tried again closer to the body, then left.
+    for (const float within : {tolerance, tolerance / 10}) {
+        Simplifier simplifier(welded);
+        if (!simplifier.closedManifold())
+            return mesh;
+        simplifier.even(size, smallest, double(within), maxFacets);
+        if (!simplifier.closedManifold())
+            continue;
+        TriangleMesh even = simplifier.mesh();
+        const WeldedMesh corners = even.welded(0.0f);
+        if (crossingFacets(corners.positions, corners.indices, 1e-6 * double(largest), 1).empty())
+            return even;
+    }
+    return mesh;
+}
 
 TriangleMesh simplified(const TriangleMesh& mesh, std::size_t targetFacets, float tolerance) {
     if (mesh.triangleCount() <= targetFacets)

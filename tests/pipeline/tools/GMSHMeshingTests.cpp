@@ -137,13 +137,16 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampleMeshing,
                          testing::Values("sphere.stl", "rounded_box.stl", "simple_wing.stl"));
 
 // gmsh cannot remesh a cone's tip (the new surface overlaps itself there); the second run on
-// the body's own facets meshes it, and the log says why the first failed.
-TEST_F(Meshing, AConeGetsItsMeshFromTheSecondRun) {
+// the body's own facets meshes it, and the log says why the first failed. Its facets are thin
+// at the tip and ten cells long on the base: as they stood, cells of 0.01° came of them.
+TEST_F(Meshing, AConeGetsASoundMeshFromTheSecondRun) {
     const auto output =
         test::meshOnWorker(runner, SolverFrame::toSolver(test::cone(1, 2, 59)), folder.path(), log);
     ASSERT_TRUE(output.header.has_value());
     EXPECT_GT(output.header->elements, 0);
     EXPECT_EQ(output.attempt, 2);
+    ASSERT_TRUE(output.quality.has_value());
+    EXPECT_GT(output.quality->smallestDihedralDegrees, 1.0);
     EXPECT_EQ(test::meshMarkers(output.meshURL), (std::set<std::string>{"body", "farfield"}));
     bool explained = false;
     for (const auto& [level, text] : test::linesOf(log))

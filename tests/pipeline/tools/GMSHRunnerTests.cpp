@@ -263,7 +263,13 @@ TEST_F(FakeGmsh, AFailedRemeshingIsFollowedByARunOnTheBodysFacets) {
     EXPECT_EQ(output.attempt, 2);
     EXPECT_EQ(output.header, (SU2Output::MeshHeader{3, 640}));
     EXPECT_EQ(test::readFile(folder / "args.txt"), "mesh-facets.geo -3 -o mesh.su2 -nopopup\n");
-    EXPECT_NE(test::readFile(folder / "mesh-facets.geo").find("\"input.stl\""), std::string::npos);
+    // It meshes the body's facets evened, closed as they were.
+    EXPECT_NE(test::readFile(folder / "mesh-facets.geo").find("\"input-facets.stl\""),
+              std::string::npos);
+    const std::string evened = test::readFile(folder / "input-facets.stl");
+    TriangleMesh facets = STLParser::parse(std::as_bytes(std::span(evened.data(), evened.size())));
+    EXPECT_GT(facets.triangleCount(), 0u);
+    EXPECT_EQ(facets.openEdgeCount(), 0);
     const auto all = lines();
     const auto warning =
         std::find_if(all.begin(), all.end(), [](const auto& l) { return l.first == Level::warn; });
