@@ -84,6 +84,27 @@ Block dissipationMatrix(const State& mean, const Eigen::Vector3d& unit, double a
     return area * (timePreconditioner(fluid) * absM);
 }
 
+// The first row of area Gamma |Gamma^-1 A|, the mass's dissipation, as dissipationMatrix gives
+// it, from the first rows of the powers of Gamma^-1 A alone.
+Eigen::Matrix<double, 1, 4> massDissipation(const State& mean, const Eigen::Vector3d& unit,
+                                            double area, const IncompressibleFluid& fluid) {
+    const double un = mean.tail<3>().dot(unit);
+    const double c = std::sqrt(un * un + fluid.betaSquared);
+    const double l1 = un, l2 = un + c, l3 = un - c;
+    const Block m = preconditionedJacobian(mean, unit, fluid);
+    const Eigen::Matrix<double, 1, 4> r1 = m.row(0);
+    const Eigen::Matrix<double, 1, 4> r2 = r1 * m;
+    Eigen::Matrix<double, 1, 4> e0 = Eigen::Matrix<double, 1, 4>::Zero();
+    e0(0) = 1.0;
+    const auto projector = [&](double a, double b, double self) {
+        return (r2 - (a + b) * r1 + a * b * e0) / ((self - a) * (self - b));
+    };
+    const Eigen::Matrix<double, 1, 4> absRow = std::fabs(l1) * projector(l2, l3, l1) +
+                                               std::fabs(l2) * projector(l1, l3, l2) +
+                                               std::fabs(l3) * projector(l1, l2, l3);
+    return area / fluid.betaSquared * absRow;
+}
+
 } // namespace
 
 UpwindFlux upwindFlux(const State& left, const State& right, const Eigen::Vector3d& n,
@@ -105,7 +126,7 @@ UpwindFlux upwindFlux(const State& left, const State& right, const Eigen::Vector
     // pressure to velocity, and with c from the local speed it grew threefold by every wall and
     // in every wake, and a coarse sphere's drag by a third.
     if (fluid.freeStreamSpeedSquared > 0.0)
-        dissipation.row(0) = dissipationMatrix(mean, unit, area, fluid).row(0);
+        dissipation.row(0) = massDissipation(mean, unit, area, fluid);
 
     // Central part plus upwind dissipation.
     out.flux = 0.5 * (physicalFlux(left, n, fluid) + physicalFlux(right, n, fluid)) -
