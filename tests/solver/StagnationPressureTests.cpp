@@ -12,21 +12,21 @@ namespace brisvane::solver {
 namespace {
 
 // The largest wall Cp of a 12 % thick ellipse in a laminar flow at Re 1e5 on thin wall cells,
-// its leading edge turning by `turn` degrees from one wall point to the next, with the numerics
-// that runs take, or with the free stream's artificial sound speed throughout the dissipation.
-double stagnationCp(double turn, bool runsDissipation) {
+// its leading edge turning by `turn` degrees from one wall point to the next.
+double stagnationCp(double turn, bool localDissipation) {
     const double a = 0.5, b = 0.06;
     const int around = static_cast<int>(std::lround(360.0 * a / (b * turn)));
     Mesh mesh = parseSU2Mesh(test::ellipseOGridText(around, 48, a, b, 15.0, 2e-5));
     reorderPoints(mesh);
     const DualGrid g = buildDualGrid(mesh);
-    RunSettings settings;
-    settings.density = 1.0;
-    settings.viscosity = 1e-5;
-    settings.velocity = Vec3d{1.0, 0.0, 0.0};
-    IncompressibleOptions o = incompressibleOptions(settings);
-    if (!runsDissipation)
-        o.fluid.freeStreamSpeedSquared = 0.0;
+    IncompressibleOptions o;
+    o.fluid.density = 1.0;
+    o.fluid.viscosity = 1e-5;
+    o.freeStreamVelocity = Eigen::Vector3d(1.0, 0.0, 0.0);
+    o.fluid.betaSquared = 4.1;
+    if (localDissipation)
+        o.fluid.freeStreamSpeedSquared = 1.0;
+    o.muscl = true;
     o.limiter = SlopeLimiter::VanAlbadaEdge;
     o.reconstruction = ReconstructionGradients::LeastSquares;
     std::vector<BoundaryKind> kinds(g.patches.size(), BoundaryKind::FarField);
@@ -48,16 +48,16 @@ double stagnationCp(double turn, bool runsDissipation) {
 
 // A coarse leading edge: the velocity turns by tens of degrees from one cell to the next, and
 // the dissipation's part in the normal momentum, rho c (jump) / 2, acted as an extra pressure
-// that grew with the free stream's artificial sound speed c: the stagnation point read 1.15
-// times the dynamic pressure at 23 degrees per cell. Runs scale that part with the local speed:
-// 1.09; at 8 degrees per cell the stagnation pressure holds within 3 %.
+// that grew with the free stream's artificial sound speed c: the stagnation point read 1.13
+// times the dynamic pressure at 23 degrees per cell. Scaled with the local speed it is about
+// half that; at 8 degrees per cell the stagnation pressure holds within 3 %.
 TEST(StagnationPressure, CoarseLeadingEdgeStaysNearTheDynamicPressure) {
     const double coarseFree = stagnationCp(23.0, false);
-    const double coarseRuns = stagnationCp(23.0, true);
+    const double coarseLocal = stagnationCp(23.0, true);
     EXPECT_GT(coarseFree, 1.08); // the fault this case shows
-    EXPECT_GE(coarseRuns, 0.97);
-    EXPECT_LT(coarseRuns - 1.0, 0.65 * (coarseFree - 1.0))
-        << "free stream's " << coarseFree << ", runs' " << coarseRuns;
+    EXPECT_GE(coarseLocal, 0.97);
+    EXPECT_LT(coarseLocal - 1.0, 0.65 * (coarseFree - 1.0))
+        << "free stream's " << coarseFree << ", local " << coarseLocal;
     const double fine = stagnationCp(8.0, true);
     EXPECT_GE(fine, 0.97);
     EXPECT_LE(fine, 1.03);
