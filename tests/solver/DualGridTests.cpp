@@ -222,34 +222,48 @@ std::string ringMeshText(int around, const std::vector<double>& heights, bool un
     return out.str();
 }
 
+// The layered sphere's wall layers (first height 3e-5, growth 1.35, 16 layers, wall cells 0.13
+// wide) under five coarse rings, and a swirl whose speed follows a boundary-layer profile across
+// them: 99 % of the stream at 0.02.
+struct CurvedLayers {
+    static constexpr double thickness = 0.0075;
+    std::vector<double> heights{0.0};
+    std::size_t layers = 0; // rings from the wall to the stack's top
+
+    CurvedLayers() {
+        for (double h = 3e-5; heights.size() <= 16; h *= 1.35)
+            heights.push_back(heights.back() + h);
+        layers = heights.size();
+        for (double h : {0.07, 0.2, 0.5, 1.0, 2.0})
+            heights.push_back(heights[layers - 1] + h);
+    }
+    static double speed(double y) { return std::tanh(y / thickness); }
+    static double slope(double y) {
+        return 1.0 / (thickness * std::pow(std::cosh(y / thickness), 2));
+    }
+    /// Inside the stack, neither on the wall nor on its top.
+    bool inside(double y) const { return y > 1e-6 && y < 0.99 * heights[layers - 1]; }
+    static std::vector<State> values(const DualGrid& g) {
+        std::vector<State> v(g.pointCount());
+        for (std::size_t i = 0; i < g.pointCount(); ++i) {
+            const Eigen::Vector3d x = toEigen(g.coordinates[i]);
+            v[i] << 0.0, speed(x.norm() - 1.0) * Eigen::Vector3d(-x.y(), x.x(), 0.0).normalized();
+        }
+        return v;
+    }
+};
+
 // Thin layers on a curved wall (the layered sphere's: first height 3e-5, growth 1.35, 16
 // layers, wall cells 0.13 wide) and a boundary-layer profile across them. The turbulence models'
 // sources and the viscous fluxes need its wall-normal shear. With equal weights, the neighbours
 // along a layer, which lie below its tangent plane by far more than the layer is thick, decide
 // the wall-normal slope and see none: the models' production would vanish in the whole layer.
 TEST(LeastSquaresGradients, OnlyTheWeightedOnesSeeTheShearAcrossThinCurvedLayers) {
-    std::vector<double> heights{0.0};
-    for (double h = 3e-5; heights.size() <= 16; h *= 1.35)
-        heights.push_back(heights.back() + h);
-    const std::size_t layers = heights.size();
-    for (double h : {0.07, 0.2, 0.5, 1.0, 2.0})
-        heights.push_back(heights[layers - 1] + h);
-    Mesh mesh = parseSU2Mesh(ringMeshText(48, heights));
+    const CurvedLayers stack;
+    Mesh mesh = parseSU2Mesh(ringMeshText(48, stack.heights));
     reorderPoints(mesh);
     const DualGrid g = buildDualGrid(mesh);
-    // Tangential velocity f(y) at height y: 99 % of the stream at 0.02.
-    const double thickness = 0.0075;
-    const auto f = [&](double y) {
-        return std::tanh(y / thickness);
-    };
-    const auto slope = [&](double y) {
-        return 1.0 / (thickness * std::pow(std::cosh(y / thickness), 2));
-    };
-    std::vector<State> values(g.pointCount());
-    for (std::size_t i = 0; i < g.pointCount(); ++i) {
-        const Eigen::Vector3d x = toEigen(g.coordinates[i]);
-        values[i] << 0.0, f(x.norm() - 1.0) * Eigen::Vector3d(-x.y(), x.x(), 0.0).normalized();
-    }
+    const std::vector<State> values = CurvedLayers::values(g);
     struct Case {
         GradientWeighting weighting;
         double low, high; // bounds of the seen shear over the true one in the layers
@@ -262,13 +276,12 @@ TEST(LeastSquaresGradients, OnlyTheWeightedOnesSeeTheShearAcrossThinCurvedLayers
         for (std::size_t i = 0; i < g.pointCount(); ++i) {
             const Eigen::Vector3d x = toEigen(g.coordinates[i]);
             const double y = x.norm() - 1.0;
-            // Points inside the stack, neither on the wall nor on its top.
-            if (!(y > 1e-6 && y < 0.99 * heights[layers - 1]))
+            if (!stack.inside(y))
                 continue;
             const Eigen::Vector3d normal = x.normalized();
             const Eigen::Vector3d tangent(-normal.y(), normal.x(), 0.0);
             const Eigen::Matrix3d velocity = gradients[i].bottomRows<3>();
-            const double seen = tangent.dot(velocity * normal) / slope(y);
+            const double seen = tangent.dot(velocity * normal) / CurvedLayers::slope(y);
             EXPECT_GT(seen, c.low) << "weighting " << static_cast<int>(c.weighting) << ", y " << y;
             EXPECT_LT(seen, c.high) << "weighting " << static_cast<int>(c.weighting) << ", y " << y;
             ++checked;
@@ -285,13 +298,8 @@ TEST(LeastSquaresGradients, OnlyTheWeightedOnesSeeTheShearAcrossThinCurvedLayers
 // wall distance, gradient and extrapolation keep each face value at its layer's speed, and the
 // gradients still see the shear.
 TEST(GreenGaussGradients, FaceValuesAlongCurvedLayersKeepTheLayersSpeed) {
-    std::vector<double> heights{0.0};
-    for (double h = 3e-5; heights.size() <= 16; h *= 1.35)
-        heights.push_back(heights.back() + h);
-    const std::size_t layers = heights.size();
-    for (double h : {0.07, 0.2, 0.5, 1.0, 2.0})
-        heights.push_back(heights[layers - 1] + h);
-    Mesh mesh = parseSU2Mesh(ringMeshText(48, heights, true));
+    const CurvedLayers stack;
+    Mesh mesh = parseSU2Mesh(ringMeshText(48, stack.heights, true));
     reorderPoints(mesh);
     const DualGrid g = buildDualGrid(mesh);
     const std::size_t body = g.patches[0].name == "body" ? 0 : 1;
@@ -299,18 +307,7 @@ TEST(GreenGaussGradients, FaceValuesAlongCurvedLayersKeepTheLayersSpeed) {
     for (auto p : g.patches[body].points)
         isWall[p] = 1;
     const WallLayerCoordinates coordinates(g, wallDistance(g, {body}), isWall);
-    const double thickness = 0.0075;
-    const auto speed = [&](double y) {
-        return std::tanh(y / thickness);
-    };
-    const auto slope = [&](double y) {
-        return 1.0 / (thickness * std::pow(std::cosh(y / thickness), 2));
-    };
-    std::vector<State> values(g.pointCount());
-    for (std::size_t i = 0; i < g.pointCount(); ++i) {
-        const Eigen::Vector3d x = toEigen(g.coordinates[i]);
-        values[i] << 0.0, speed(x.norm() - 1.0) * Eigen::Vector3d(-x.y(), x.x(), 0.0).normalized();
-    }
+    const std::vector<State> values = CurvedLayers::values(g);
     const auto height = [&](std::size_t i) {
         return toEigen(g.coordinates[i]).norm() - 1.0;
     };
@@ -327,21 +324,22 @@ TEST(GreenGaussGradients, FaceValuesAlongCurvedLayersKeepTheLayersSpeed) {
         for (const auto& [i, j] : g.edges) {
             const double y = height(i);
             // Edges along one layer inside the stack.
-            if (!(y > 1e-6 && y < 0.99 * heights[layers - 1]) || std::fabs(height(j) - y) > 1e-9)
+            if (!stack.inside(y) || std::fabs(height(j) - y) > 1e-9)
                 continue;
             for (const auto& [from, to] : {std::pair{i, j}, std::pair{j, i}}) {
                 const Eigen::Vector3d step =
                     c.layers ? c.layers->displacement(g, from, to)
                              : toEigen(g.coordinates[to]) - toEigen(g.coordinates[from]);
                 const State face = values[from] + 0.5 * gradients[from] * step;
-                worst = std::max(worst, std::fabs(face.tail<3>().norm() / speed(y) - 1.0));
+                worst = std::max(worst,
+                                 std::fabs(face.tail<3>().norm() / CurvedLayers::speed(y) - 1.0));
             }
             ++checked;
             if (c.layers) {
                 const Eigen::Vector3d normal = toEigen(g.coordinates[i]).normalized();
                 const Eigen::Vector3d tangent(-normal.y(), normal.x(), 0.0);
                 const Eigen::Matrix3d velocity = gradients[i].bottomRows<3>();
-                const double seen = tangent.dot(velocity * normal) / slope(y);
+                const double seen = tangent.dot(velocity * normal) / CurvedLayers::slope(y);
                 EXPECT_GT(seen, 0.9) << "y " << y;
                 EXPECT_LT(seen, 1.1) << "y " << y;
             }

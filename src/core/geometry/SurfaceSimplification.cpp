@@ -390,13 +390,7 @@ private:
 
     // After b went into a: b's creases are a's, and a crease counts once where two met.
     void moveCreases(std::uint32_t a, std::uint32_t b) {
-        std::vector<std::uint32_t> ring;
-        for (std::uint32_t t : around_[a])
-            for (std::uint32_t w : triangles_[t])
-                if (w != a)
-                    ring.push_back(w);
-        std::sort(ring.begin(), ring.end());
-        ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+        const std::vector<std::uint32_t> ring = neighboursOf(a);
         if (creaseCount_[b] > 0 || creaseCount_[a] > 0) {
             for (std::uint32_t w : ring)
                 if (creases_.erase(key(b, w)) > 0)
@@ -655,16 +649,21 @@ private:
         around_[b].shrink_to_fit();
         ++stamps_[a];
         ++stamps_[b];
-        std::vector<std::uint32_t> neighbours;
+        if (queueing_)
+            for (std::uint32_t w : neighboursOf(a))
+                push(a, w);
+    }
+
+    // The points that share a live facet with a, each once, in ascending order.
+    std::vector<std::uint32_t> neighboursOf(std::uint32_t a) const {
+        std::vector<std::uint32_t> ring;
         for (std::uint32_t t : around_[a])
             for (std::uint32_t w : triangles_[t])
                 if (w != a)
-                    neighbours.push_back(w);
-        std::sort(neighbours.begin(), neighbours.end());
-        neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
-        if (queueing_)
-            for (std::uint32_t w : neighbours)
-                push(a, w);
+                    ring.push_back(w);
+        std::sort(ring.begin(), ring.end());
+        ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+        return ring;
     }
 
     std::vector<Vec3d> points_;
