@@ -105,6 +105,23 @@ QString layersLine(const WallLayers& layers) {
            QString::fromStdString(formatFixed(layers.thickness(), 4)) + u" m thick"_qs;
 }
 
+// Whether a curved part of the body has facets many cells long (a leading edge of span-long
+// facets): gmsh's flattening of such a patch is too coarse for the cells asked there, and its
+// surface mesher gives up on it.
+constexpr float longFacetCells = 8;
+
+bool longFacetsWhereCurved(const WeldedMesh& body, const std::vector<float>& sizes, float ceiling) {
+    const auto& p = body.positions;
+    for (std::size_t i = 0; i + 2 < body.indices.size(); i += 3) {
+        const std::uint32_t a = body.indices[i], b = body.indices[i + 1], c = body.indices[i + 2];
+        const float size = std::min({sizes[a], sizes[b], sizes[c]});
+        if (size < ceiling && std::max({length(p[b] - p[a]), length(p[c] - p[b]),
+                                        length(p[a] - p[c])}) > longFacetCells * size)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 GMSHRunner::GMSHRunner(std::filesystem::path installRoot, std::optional<double> timeBound,
@@ -130,6 +147,48 @@ std::pair<WallLayers, std::string> GMSHRunner::layersFor(const TriangleMesh& bod
     if (body.enclosedVolume() < 0)
         layers.firstHeight = -layers.firstHeight;
     return {layers, {}};
+}
+
+std::vector<float> GMSHRunner::curvatureSizes(const WeldedMesh& body, const FarField& farField) {
+    return CurvatureSizing::vertexSizes(body, cellsPerTurn, sharpEdgeDegrees,
+                                        farField.lcMin / finestCurvatureCell, farField.lcMin,
+                                        {1, 0, 0});
+}
+
+GMSHRunner::CurvatureGrids GMSHRunner::curvatureGrids(const WeldedMesh& body,
+                                                      const std::vector<float>& sizes,
+                                                      const FarField& farField) {
+    float finest = farField.lcMin;
+    for (const float size : sizes)
+        finest = std::min(finest, size);
+    const float fineCeiling = std::min(farField.lcMin, fineGridSizes * finest);
+    std::vector<float> coarser = sizes;
+    for (float& size : coarser)
+        size = std::max(size, fineCeiling);
+    CurvatureGrids grids;
+    grids.coarse = CurvatureSizing::spread(body.positions, coarser, farField.lcMin, farField.lcMax,
+                                           curvatureGradation, curvatureGridNodes, body.indices);
+    grids.fine = CurvatureSizing::spread(body.positions, sizes, fineCeiling, farField.lcMax,
+                                         curvatureGradation, curvatureGridNodes, body.indices);
+    return grids;
+}
+
+float GMSHRunner::CurvatureGrids::at(const Vec3f& point, float beyond) const {
+    auto inside = [&point](const CurvatureSizing::SizeGrid& grid) {
+        if (grid.values.empty())
+            return false;
+        for (int a = 0; a < 3; ++a)
+            if (!(point[a] >= grid.origin[a] &&
+                  point[a] <= grid.origin[a] + grid.spacing * float(grid.counts[a] - 1)))
+                return false;
+        return true;
+    };
+    float size = beyond;
+    if (inside(coarse))
+        size = coarse.interpolated(point);
+    if (inside(fine))
+        size = std::min(size, fine.interpolated(point));
+    return size;
 }
 
 std::filesystem::path GMSHRunner::templatePath(const std::filesystem::path& installRoot) {
@@ -380,16 +439,12 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
         fewer = SurfaceSimplification::simplified(solverMesh, simplifiedFacets,
                                                   f.lcMin / simplificationPerCell);
     const TriangleMesh& body = fewer ? *fewer : solverMesh;
-    body.writeBinarySTL(stl);
 
     // The script reads the curvature sizes from this grid; a body with no curved part gets one
     // that asks for nothing.
     const WeldedMesh corners = body.welded();
-    const std::vector<float> cornerSizes = CurvatureSizing::vertexSizes(
-        corners, cellsPerTurn, sharpEdgeDegrees, f.lcMin / finestCurvatureCell, f.lcMin, {1, 0, 0},
-        leeCurvatureCells);
-    CurvatureSizing::SizeGrid sizes = CurvatureSizing::spread(
-        corners.positions, cornerSizes, f.lcMin, f.lcMax, curvatureGradation, curvatureGridNodes);
+    const std::vector<float> cornerSizes = curvatureSizes(corners, f);
+    CurvatureGrids sizes = curvatureGrids(corners, cornerSizes, f);
     std::int64_t curved = 0;
     float finest = f.lcMin;
     for (const float size : cornerSizes)
@@ -397,10 +452,44 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
             ++curved;
             finest = std::min(finest, size);
         }
-    if (sizes.values.empty())
-        sizes = {
-            body.boundingMin(), maxOf(f.lcMax, 1e-6f), {2, 2, 2}, std::vector<float>(8, f.lcMax)};
-    writeAtomically(runFolder / "body_sizes.grid", gridFile(sizes));
+    for (CurvatureSizing::SizeGrid* grid : {&sizes.coarse, &sizes.fine})
+        if (grid->values.empty())
+            *grid = {body.boundingMin(),
+                     maxOf(f.lcMax, 1e-6f),
+                     {2, 2, 2},
+                     std::vector<float>(8, f.lcMax)};
+    writeAtomically(runFolder / "body_sizes.grid", gridFile(sizes.coarse));
+    writeAtomically(runFolder / "body_sizes_fine.grid", gridFile(sizes.fine));
+
+    // Needles and slivers among the facets leave cells as flat as themselves, and facets far
+    // larger than the cells leave points close to them: the facets go to gmsh at about the
+    // cells' sizes, in the first run too where a curved part has long ones.
+    auto evenFacets = [&body, &sizes, &f] {
+        const float floor = f.lcMin / shortestEvenedEdge;
+        return SurfaceSimplification::evened(
+            body,
+            [&sizes, &f, floor](const Vec3f& p) {
+                return std::max(std::min(f.lcMin, sizes.at(p, f.lcMax)), floor);
+            },
+            floor, f.lcMin / facetsPerCell,
+            std::max(evenedGrowth * body.triangleCount(), evenedFacetsAtLeast));
+    };
+    auto logEvened = [&log, &body, &f, &stop](const TriangleMesh& evened) {
+        appendAndWait(log,
+                      u"Facets evened to the cells' sizes: "_qs +
+                          LogStore::grouped(std::int64_t(body.triangleCount())) + u" \u2192 "_qs +
+                          LogStore::grouped(std::int64_t(evened.triangleCount())) +
+                          u", within "_qs +
+                          QString::number(double(f.lcMin / facetsPerCell), 'g', 3) + u" m"_qs,
+                      Level::info, stop);
+    };
+    std::optional<TriangleMesh> evenedBody;
+    const bool evenedFirst = curved > 0 && body.openEdgeCount() == 0 &&
+                             longFacetsWhereCurved(corners, cornerSizes, f.lcMin);
+    if (evenedFirst)
+        evenedBody = evenFacets();
+    const TriangleMesh& firstInput = evenedFirst ? *evenedBody : body;
+    firstInput.writeBinarySTL(stl);
 
     WallLayers layers;
     std::string noLayers;
@@ -456,9 +545,11 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                 LogStore::grouped(std::int64_t(fewer->triangleCount())) + u" facets, within "_qs +
                 QString::number(double(f.lcMin / simplificationPerCell), 'g', 3) + u" m"_qs,
             Level::info, stop);
+    if (evenedFirst)
+        logEvened(firstInput);
     appendAndWait(log, u"gmsh \u00B7 external aero volume mesh"_qs, Level::info, stop);
 
-    const std::size_t facets = body.triangleCount();
+    const std::size_t facets = firstInput.triangleCount();
     const auto started = std::chrono::steady_clock::now();
     // On its own facets an open body would mesh, with the volume leaking into it.
     const bool facetsRun = facetsText && body.openEdgeCount() == 0;
@@ -498,25 +589,10 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           QString::fromUtf8(attempt.error->what()) +
                           u". Meshing again on the body's own facets"_qs,
                       Level::warn, stop);
-        // Needles and slivers among the facets leave cells as flat as themselves, and facets
-        // far larger than the cells leave points close to them: the facets go to gmsh at about
-        // the cells' sizes.
-        const float floor = f.lcMin / finestCurvatureCell;
-        const TriangleMesh evened = SurfaceSimplification::evened(
-            body,
-            [&sizes, &f, floor](const Vec3f& p) {
-                return std::max(std::min(f.lcMin, sizes.interpolated(p)), floor);
-            },
-            floor, f.lcMin / facetsPerCell,
-            std::max(evenedGrowth * body.triangleCount(), evenedFacetsAtLeast));
+        const TriangleMesh& evened = evenedBody ? *evenedBody : *(evenedBody = evenFacets());
         evened.writeBinarySTL(runFolder / "input-facets.stl");
-        appendAndWait(log,
-                      u"Facets evened to the cells' sizes: "_qs +
-                          LogStore::grouped(std::int64_t(body.triangleCount())) + u" \u2192 "_qs +
-                          LogStore::grouped(std::int64_t(evened.triangleCount())) +
-                          u", within "_qs +
-                          QString::number(double(f.lcMin / facetsPerCell), 'g', 3) + u" m"_qs,
-                      Level::info, stop);
+        if (!evenedFirst)
+            logEvened(evened);
         appendAndWait(log, u"gmsh \u00B7 external aero volume mesh on the body's facets"_qs,
                       Level::info, stop);
         if (layers.count > 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/geometry/CurvatureSizing.h"
 #include "core/geometry/TriangleMesh.h"
 #include "core/models/LogStore.h"
 #include "pipeline/MeshQuality.h"
@@ -49,23 +50,23 @@ public:
     static constexpr std::size_t simplifiedAbove = 200'000;
     static constexpr std::size_t simplifiedFacets = 100'000;
     static constexpr float simplificationPerCell = 250;
-    /// Where the body curves, `cellsPerTurn` cells around a full turn, down to lcMin /
-    /// `finestCurvatureCell`, measured across edges under `sharpEdgeDegrees` (the script's patches
-    /// split at sharper ones), growing by `curvatureGradation` per unit of distance, on a grid of
-    /// at most `curvatureGridNodes` nodes.
-    static constexpr float cellsPerTurn = 12;
-    /// Where the surface faces down the flow (+X), down to this fraction of them.
-    static constexpr float leeCurvatureCells = 0.5f;
-    static constexpr float finestCurvatureCell = 25;
+    /// Where the body curves, `cellsPerTurn` cells around a full turn (by the way the surface
+    /// faces the flow, +X), down to lcMin / `finestCurvatureCell`, measured across edges under
+    /// `sharpEdgeDegrees` (the script's patches split at sharper ones), growing by
+    /// `curvatureGradation` per unit of distance, on grids of at most `curvatureGridNodes` nodes.
+    static constexpr CurvatureSizing::CellsPerTurn cellsPerTurn{28, 12, 6};
+    static constexpr float finestCurvatureCell = 100;
     static constexpr float sharpEdgeDegrees = 40;
     static constexpr float curvatureGradation = 0.5f;
     static constexpr std::size_t curvatureGridNodes = 2'000'000;
-    /// The second run's facets are evened to the cells' sizes first, each point within lcMin /
-    /// `facetsPerCell` of the body, none shorter than lcMin / `finestCurvatureCell` where an
-    /// edge must stay, at most `evenedGrowth` times as many as the body has or
-    /// `evenedFacetsAtLeast`: a CAD body's many small features would otherwise ask for four times
-    /// its facets and cells, for no better cell.
+    static constexpr float fineGridSizes = 4;
+    /// The second run's facets, and the first run's where the body curves, are evened to the
+    /// cells' sizes first, each point within lcMin / `facetsPerCell` of the body, none shorter
+    /// than lcMin / `shortestEvenedEdge` where an edge must stay, at most `evenedGrowth` times as
+    /// many as the body has or `evenedFacetsAtLeast`: a CAD body's many small features would
+    /// otherwise ask for four times its facets and cells, for no better cell.
     static constexpr float facetsPerCell = 50;
+    static constexpr float shortestEvenedEdge = 25;
     static constexpr std::size_t evenedGrowth = 2;
     static constexpr std::size_t evenedFacetsAtLeast = 20'000;
     /// The flow the near-wall layers are sized for.
@@ -106,6 +107,23 @@ public:
     /// when the body cannot have them (empty otherwise).
     static std::pair<WallLayers, std::string>
     layersFor(const TriangleMesh& body, const FarField& farField, const FreeStream& freeStream);
+
+    /// The cell size the curvature of `body` (the body's facets, welded) asks for at each of its
+    /// vertices, for a flow along +X, from lcMin / `finestCurvatureCell` to lcMin.
+    static std::vector<float> curvatureSizes(const WeldedMesh& body, const FarField& farField);
+    /// Those sizes spread on the two grids the geometry script reads, growing away from the body
+    /// up to lcMin: `coarse` around every curved part, none of its sizes under
+    /// `fineGridSizes` times the finest, and `fine` around the parts that ask for less, its
+    /// nodes close enough to follow a thin leading edge that the coarse nodes would smear over
+    /// their spacing. Either has no values when nothing asks for less than it holds.
+    struct CurvatureGrids {
+        CurvatureSizing::SizeGrid coarse;
+        CurvatureSizing::SizeGrid fine;
+        /// The size the script's cell sizes take from the grids at `point`: `beyond` outside both.
+        float at(const Vec3f& point, float beyond) const;
+    };
+    static CurvatureGrids curvatureGrids(const WeldedMesh& body, const std::vector<float>& sizes,
+                                         const FarField& farField);
 
     /// Where the geometry script lies under the installation root.
     static std::filesystem::path templatePath(const std::filesystem::path& installRoot);

@@ -94,18 +94,26 @@ Field[8].FileName = "body_sizes.grid";
 Field[8].TextFormat = 0;
 Field[8].SetOutsideValue = 1;
 Field[8].OutsideValue = lcMax;
+// Around the finest parts alone, a second grid of closer nodes: a thin leading edge is narrower
+// than the first grid's spacing.
+Field[9] = Structured;
+Field[9].FileName = "body_sizes_fine.grid";
+Field[9].TextFormat = 0;
+Field[9].SetOutsideValue = 1;
+Field[9].OutsideValue = lcMax;
 
 Field[7] = Min;
 If (#bodyEdges[] > 0)
-  Field[7].FieldsList = {2, 4, 5, 6, 8};
+  Field[7].FieldsList = {2, 4, 5, 6, 8, 9};
 Else
-  Field[7].FieldsList = {2, 5, 6, 8};
+  Field[7].FieldsList = {2, 5, 6, 8, 9};
 EndIf
 Background Field = 7;
 Return
 Call CellSizes;
 
-Mesh.MeshSizeMin = lcMin / 25;
+// The curvature asks for down to a hundredth of lcMin: a thin section's leading edge.
+Mesh.MeshSizeMin = lcMin / 100;
 Mesh.MeshSizeMax = lcMax;
 
 Mesh.Algorithm = 6;      // Frontal-Delaunay surfaces

@@ -31,9 +31,9 @@ float SizeGrid::interpolated(const Vec3f& point) const {
     return sum;
 }
 
-std::vector<float> vertexSizes(const WeldedMesh& mesh, float cellsPerTurn, float sharpDegrees,
-                               float smallest, float largest, const Vec3f& flow,
-                               float leeFraction) {
+std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells,
+                               float sharpDegrees, float smallest, float largest,
+                               const Vec3f& flow) {
     const std::size_t vertices = mesh.positions.size();
     const std::size_t facets = mesh.indices.size() / 3;
     std::vector<Vec3f> normals(facets);
@@ -101,16 +101,19 @@ std::vector<float> vertexSizes(const WeldedMesh& mesh, float cellsPerTurn, float
         if (!(turning[v] > 0) || !(area[v] > 0))
             continue;
         const double curvature = turning[v] / area[v];
-        const float facing = std::max(0.0f, side * dot(normalizedOrZero(outward[v]), flow));
-        const double cells = double(cellsPerTurn) * double(1 - (1 - leeFraction) * facing);
-        const double size = 2 * std::numbers::pi / (cells * curvature);
+        const float facing = side * dot(normalizedOrZero(outward[v]), flow);
+        const float perTurn =
+            facing < 0 ? cells.across + (cells.upstream - cells.across) * std::min(-facing, 1.0f)
+                       : cells.across + (cells.downstream - cells.across) * std::min(facing, 1.0f);
+        const double size = 2 * std::numbers::pi / (double(perTurn) * curvature);
         sizes[v] = float(std::clamp(size, double(smallest), double(largest)));
     }
     return sizes;
 }
 
 SizeGrid spread(const std::vector<Vec3f>& positions, const std::vector<float>& sizes, float ceiling,
-                float beyond, float gradation, std::size_t maxNodes) {
+                float beyond, float gradation, std::size_t maxNodes,
+                const std::vector<std::uint32_t>& facets) {
     SizeGrid grid;
     Vec3f lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
              std::numeric_limits<float>::max()};
@@ -158,8 +161,7 @@ SizeGrid spread(const std::vector<Vec3f>& positions, const std::vector<float>& s
     // than a cell's worth of growth more. The rest follows by sweeps that carry each node's value
     // to its neighbours, growing by the gradation over the step.
     const float plateau = 0.5f * spacing * std::sqrt(3.0f);
-    for (const std::size_t v : fine) {
-        const Vec3f p = positions[v];
+    auto seed = [&](const Vec3f& p, float size) {
         int first[3];
         for (int a = 0; a < 3; ++a)
             first[a] = int(std::floor((p[a] - lo[a]) / spacing)) - 1;
@@ -169,9 +171,39 @@ SizeGrid spread(const std::vector<Vec3f>& positions, const std::vector<float>& s
                     const Vec3f node =
                         lo + Vec3f{float(i) * spacing, float(j) * spacing, float(k) * spacing};
                     float& value = grid.values[index(i, j, k)];
-                    value = std::min(
-                        value, sizes[v] + gradation * std::max(0.0f, length(node - p) - plateau));
+                    value = std::min(value,
+                                     size + gradation * std::max(0.0f, length(node - p) - plateau));
                 }
+    };
+    for (const std::size_t v : fine)
+        seed(positions[v], sizes[v]);
+    // Inside a facet, points a node spacing apart, each with its corners' sizes weighted by
+    // nearness: their plateaus cover the facet.
+    constexpr int mostSteps = 1024;
+    for (std::size_t f = 0; f + 2 < facets.size(); f += 3) {
+        const std::uint32_t c[3] = {facets[f], facets[f + 1], facets[f + 2]};
+        if (c[0] >= positions.size() || c[1] >= positions.size() || c[2] >= positions.size() ||
+            c[0] >= sizes.size() || c[1] >= sizes.size() || c[2] >= sizes.size())
+            continue;
+        const float s[3] = {sizes[c[0]], sizes[c[1]], sizes[c[2]]};
+        if (!(std::min({s[0], s[1], s[2]}) < ceiling))
+            continue;
+        const Vec3f& a = positions[c[0]];
+        const Vec3f& b = positions[c[1]];
+        const Vec3f& d = positions[c[2]];
+        if (!isFinite(a) || !isFinite(b) || !isFinite(d))
+            continue;
+        const float longest = std::max({length(b - a), length(d - b), length(a - d)});
+        const int steps = int(std::min(std::ceil(longest / spacing), float(mostSteps)));
+        if (steps < 2)
+            continue;
+        for (int i = 0; i <= steps; ++i)
+            for (int j = 0; i + j <= steps; ++j) {
+                const float u = float(i) / float(steps), w = float(j) / float(steps);
+                const float size = (1 - u - w) * s[0] + u * s[1] + w * s[2];
+                if (size < ceiling && size > 0)
+                    seed(a + u * (b - a) + w * (d - a), size);
+            }
     }
     struct Step {
         int di, dj, dk;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace brisvane::CurvatureSizing {
@@ -28,24 +29,37 @@ struct SizeGrid {
     float interpolated(const Vec3f& point) const;
 };
 
-/// One size per welded vertex: `cellsPerTurn` cells around a full turn of the surface at the
-/// curvature measured over the facets around the vertex (the dihedral angles of its smooth
-/// edges, those under `sharpDegrees`, times their lengths, over the facets' area), clamped to
-/// [`smallest`, `largest`]; `largest` where the surface is flat between sharp edges.
-/// Where the surface faces down a unit `flow` (its outward normal along it), down to
-/// `leeFraction` of the cells: the flow leaves a body there, so a rounded trailing edge asks
-/// for fewer than a leading edge of the same radius, where the flow stops and turns.
-std::vector<float> vertexSizes(const WeldedMesh& mesh, float cellsPerTurn, float sharpDegrees,
-                               float smallest, float largest, const Vec3f& flow = {},
-                               float leeFraction = 1);
+/// Cells around a full turn of the surface, by the way it faces a flow: `upstream` where its
+/// outward normal points up the flow (a leading edge, where the flow stops and turns), `across`
+/// where it lies along the flow, `downstream` where it faces down the flow (the flow leaves a
+/// body there, so a rounded trailing edge asks for fewer than a leading edge of the same
+/// radius); linear in between, and `across` everywhere without a flow.
+struct CellsPerTurn {
+    float upstream = 12;
+    float across = 12;
+    float downstream = 12;
+};
+
+/// One size per welded vertex: `cells` around a full turn of the surface at the curvature
+/// measured over the facets around the vertex (the dihedral angles of its smooth edges, those
+/// under `sharpDegrees`, times their lengths, over the facets' area), clamped to [`smallest`,
+/// `largest`]; `largest` where the surface is flat between sharp edges. `flow` is a unit vector
+/// or zero.
+std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells,
+                               float sharpDegrees, float smallest, float largest,
+                               const Vec3f& flow = {});
 
 /// At each node, the smallest of each vertex's size plus `gradation` times its distance to the
 /// node (less half a node diagonal, so that between the nodes around a vertex its size holds
-/// nearly) where that is under `ceiling`, else `beyond`. The grid covers the vertices whose sizes
-/// are under `ceiling` and the space around them out to where their sizes grow to it, with at
-/// most `maxNodes` nodes (coarser ones where that space is large, never finer than half the
-/// smallest size). Empty (no values) when no vertex asks for less than `ceiling`.
+/// nearly) where that is under `ceiling`, else `beyond`. The `facets` between the vertices (three
+/// indices each, may be empty) carry their corners' sizes across their insides, linearly, so
+/// that a long facet along a leading edge is as fine between its corners as at them. The grid
+/// covers the vertices whose sizes are under `ceiling` and the space around them out to where
+/// their sizes grow to it, with at most `maxNodes` nodes (coarser ones where that space is
+/// large, never finer than half the smallest size). Empty (no values) when no vertex asks for
+/// less than `ceiling`.
 SizeGrid spread(const std::vector<Vec3f>& positions, const std::vector<float>& sizes, float ceiling,
-                float beyond, float gradation, std::size_t maxNodes);
+                float beyond, float gradation, std::size_t maxNodes,
+                const std::vector<std::uint32_t>& facets = {});
 
 } // namespace brisvane::CurvatureSizing

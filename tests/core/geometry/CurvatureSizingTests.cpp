@@ -17,7 +17,7 @@ constexpr float smallest = 0.001f;
 constexpr float largest = 1.0f;
 
 std::vector<float> sizesOf(const WeldedMesh& mesh) {
-    return CurvatureSizing::vertexSizes(mesh, 12, 40, smallest, largest);
+    return CurvatureSizing::vertexSizes(mesh, {12, 12, 12}, 40, smallest, largest);
 }
 
 // The size asked for at the vertices nearest to `where`, and the largest and smallest of all.
@@ -169,6 +169,29 @@ TEST(VertexSizes, ACoarseSphereStaysWithinTheBounds) {
         EXPECT_EQ(s, smallest);
 }
 
+// Across a flow along +X a cylinder asks for the cells facing up the flow, down it and along it
+// at its front, back and sides, and linearly between.
+TEST(VertexSizes, FollowTheWayTheSurfaceFacesTheFlow) {
+    const float r = 0.1f;
+    const WeldedMesh mesh = cylinder(r, 48).welded();
+    const std::vector<float> sizes =
+        CurvatureSizing::vertexSizes(mesh, {30, 12, 6}, 40, smallest, largest, {1, 0, 0});
+    auto near = [&](const Vec3f& where) {
+        std::size_t best = 0;
+        for (std::size_t v = 1; v < mesh.positions.size(); ++v)
+            if (length(mesh.positions[v] - where) < length(mesh.positions[best] - where))
+                best = v;
+        return sizes[best];
+    };
+    const float turn = 2 * pi * r;
+    EXPECT_NEAR(near({-r, 0, 2 * r}), turn / 30, 0.05f * turn / 30);
+    EXPECT_NEAR(near({0, r, 2 * r}), turn / 12, 0.05f * turn / 12);
+    EXPECT_NEAR(near({r, 0, 2 * r}), turn / 6, 0.05f * turn / 6);
+    const float half = std::sqrt(0.5f);
+    EXPECT_NEAR(near({-half * r, half * r, 2 * r}), turn / (12 + 18 * half),
+                0.05f * turn / (12 + 18 * half));
+}
+
 TEST(SizeSpread, GrowsFromEachPointByTheGradationUpToTheCeiling) {
     const std::vector<Vec3f> points = {{0, 0, 0}, {5, 0, 0}};
     const std::vector<float> sizes = {0.01f, 0.5f};
@@ -197,6 +220,25 @@ TEST(SizeSpread, GrowsFromEachPointByTheGradationUpToTheCeiling) {
     }
     // Past the ceiling the other sizes hold.
     EXPECT_EQ(grid.at(0, 0, 0), 7.0f);
+}
+
+// A strip of two long facets whose corners ask for a fine size is as fine between its ends as
+// at them: a leading edge of span-long facets is no coarser between its corners.
+TEST(SizeSpread, FacetsCarryTheirCornersSizesAcrossThem) {
+    const std::vector<Vec3f> points = {{0, 0, 0}, {4, 0, 0}, {4, 0.01f, 0}, {0, 0.01f, 0}};
+    const std::vector<float> sizes = {0.01f, 0.01f, 0.02f, 0.02f};
+    const std::vector<std::uint32_t> facets = {0, 1, 2, 0, 2, 3};
+    const float gradation = 0.25f;
+    const CurvatureSizing::SizeGrid grid =
+        CurvatureSizing::spread(points, sizes, 0.1f, 1.0f, gradation, 100000, facets);
+    ASSERT_FALSE(grid.values.empty());
+    const float diagonal = std::sqrt(3.0f) * grid.spacing;
+    for (float x = 0; x <= 4; x += 0.1f)
+        EXPECT_LE(grid.interpolated({x, 0, 0}), 0.01f + 0.5f * gradation * diagonal) << x;
+    // The corners alone leave the middle at the ceiling's size.
+    EXPECT_GT(CurvatureSizing::spread(points, sizes, 0.1f, 1.0f, gradation, 100000)
+                  .interpolated({2, 0, 0}),
+              0.09f);
 }
 
 TEST(SizeSpread, NothingUnderTheCeilingGivesNoGrid) {

@@ -4,6 +4,7 @@
 #include "WorkerThread.h"
 #include "core/fields/Cancelled.h"
 #include "core/geometry/STLParser.h"
+#include "core/geometry/SampleBodies.h"
 #include "pipeline/GMSHError.h"
 #include "pipeline/GMSHRunner.h"
 #include "pipeline/ManagedProcess.h"
@@ -18,6 +19,7 @@
 #include <clocale>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <thread>
 
 namespace brisvane {
@@ -113,6 +115,26 @@ TEST(GMSHRunnerFarField, LayersFollowTheBody) {
     EXPECT_NE(sharp.second.find("sharper than 60"), std::string::npos) << sharp.second;
 
     EXPECT_EQ(GMSHRunner::layersFor(sphere, around, {0, 1.225}).first, WallLayers{});
+}
+
+// The sample wing's section (an ellipse of 12 % thickness, its leading edge's radius b²/a) on
+// span-long facets, as CAD exports a straight wing: where the flow stops and turns at the
+// leading edge, between the facets' ends as well as at them, each cell turns by a few degrees;
+// 30° per cell leaves the stagnation pressure half a dynamic pressure too high. The trailing
+// edge, as round but left by the flow, asks for fewer.
+TEST(GMSHRunnerCurvature, ALeadingEdgeOfLongFacetsGetsCellsOfAFewDegreesAlongItsSpan) {
+    constexpr float chord = 1, span = 2, thickness = 0.12f;
+    const TriangleMesh wing = SampleBodies::ellipticWing(chord, span, thickness, 128, 4);
+    const FarField f = GMSHRunner::farField(wing.boundingMin(), wing.boundingMax());
+    const WeldedMesh corners = wing.welded();
+    const GMSHRunner::CurvatureGrids grids =
+        GMSHRunner::curvatureGrids(corners, GMSHRunner::curvatureSizes(corners, f), f);
+    const float a = chord / 2, b = thickness * chord / 2, radius = b * b / a;
+    constexpr float degrees = 180 / std::numbers::pi_v<float>;
+    // Between the rows of corners at a quarter of the span from the middle and the middle's.
+    for (float z = -0.25f * span; z <= 0.25f * span; z += 0.025f * span)
+        EXPECT_LE(grids.at({-a, 0, z}, f.lcMax) / radius * degrees, 15) << "z " << z;
+    EXPECT_GT(grids.at({a, 0, 0}, f.lcMax), 1.5f * grids.at({-a, 0, 0}, f.lcMax));
 }
 
 TEST(GMSHRunnerFarField, NumbersIgnoreTheUsersLocale) {
