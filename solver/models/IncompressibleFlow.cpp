@@ -19,6 +19,7 @@ IncompressibleOptions incompressibleOptions(const RunSettings& s) {
     o.fluid.viscosity = s.viscosity;
     o.freeStreamVelocity = toEigen(s.velocity);
     o.fluid.betaSquared = s.numerics.betaFactor * o.freeStreamVelocity.squaredNorm();
+    o.fluid.freeStreamSpeedSquared = o.freeStreamVelocity.squaredNorm();
     o.muscl = s.numerics.muscl;
     o.limiter = s.numerics.limiter;
     o.reconstruction = s.numerics.reconstruction;

@@ -48,21 +48,22 @@ Block preconditionedJacobian(const State& v, const Eigen::Vector3d& unit,
     return m;
 }
 
-// The fluid whose artificial sound speed the momentum's dissipation takes at a face. Its part
-// in the momentum acts as a pressure of rho c (jump of the normal velocity) / 2, and with c from
-// the free stream it is as large near a stagnation point, where the velocity turns across each
-// cell of a coarse leading edge, as in the free stream: the stagnation pressure read up to 0.4
-// of the dynamic pressure too high, in proportion to c. Scaled with the local speed, as a local
+// The fluid whose artificial sound speed the dissipation takes at a face. Its part in the
+// momentum acts as a pressure of rho c (jump of the normal velocity) / 2, and with c from the
+// free stream it is as large near a stagnation point, where the velocity turns across each cell
+// of a coarse leading edge, as in the free stream: the stagnation pressure read up to 0.4 of the
+// dynamic pressure too high, in proportion to c. Scaled with the local speed, as a local
 // preconditioner would, pressure and velocity jumps keep the free stream's ratio. The scale is
-// smooth, as the residuals of a clipped one stalled where the speed crossed its bounds, and it
-// levels off at 0.3 of the free stream's speed, where a wall holds the flow at rest: at 0.1 a
-// sharp trailing edge's wall layers lost their damping and the flow over the airfoil separated.
+// smooth below the free stream's speed and levels off at 0.3 of it, where a wall holds the flow
+// at rest: at 0.1 a sharp trailing edge's wall layers lost their damping and the flow over the
+// airfoil separated. Above the free stream's speed it is held at the free stream's: grown with
+// the speed over a suction peak, it held an airfoil's residuals 4 orders above convergence.
 IncompressibleFluid dissipationFluid(const State& mean, const IncompressibleFluid& fluid) {
     constexpr double floor2 = 0.3 * 0.3;
     IncompressibleFluid local = fluid;
     if (fluid.freeStreamSpeedSquared > 0.0) {
         const double s = mean.tail<3>().squaredNorm() / fluid.freeStreamSpeedSquared;
-        local.betaSquared *= std::sqrt(s * s + floor2 * floor2);
+        local.betaSquared *= std::min(std::sqrt(s * s + floor2 * floor2), 1.0);
     }
     return local;
 }
@@ -84,27 +85,6 @@ Block dissipationMatrix(const State& mean, const Eigen::Vector3d& unit, double a
     return area * (timePreconditioner(fluid) * absM);
 }
 
-// The first row of area Gamma |Gamma^-1 A|, the mass's dissipation, as dissipationMatrix gives
-// it, from the first rows of the powers of Gamma^-1 A alone.
-Eigen::Matrix<double, 1, 4> massDissipation(const State& mean, const Eigen::Vector3d& unit,
-                                            double area, const IncompressibleFluid& fluid) {
-    const double un = mean.tail<3>().dot(unit);
-    const double c = std::sqrt(un * un + fluid.betaSquared);
-    const double l1 = un, l2 = un + c, l3 = un - c;
-    const Block m = preconditionedJacobian(mean, unit, fluid);
-    const Eigen::Matrix<double, 1, 4> r1 = m.row(0);
-    const Eigen::Matrix<double, 1, 4> r2 = r1 * m;
-    Eigen::Matrix<double, 1, 4> e0 = Eigen::Matrix<double, 1, 4>::Zero();
-    e0(0) = 1.0;
-    const auto projector = [&](double a, double b, double self) {
-        return (r2 - (a + b) * r1 + a * b * e0) / ((self - a) * (self - b));
-    };
-    const Eigen::Matrix<double, 1, 4> absRow = std::fabs(l1) * projector(l2, l3, l1) +
-                                               std::fabs(l2) * projector(l1, l3, l2) +
-                                               std::fabs(l3) * projector(l1, l2, l3);
-    return area / fluid.betaSquared * absRow;
-}
-
 } // namespace
 
 UpwindFlux upwindFlux(const State& left, const State& right, const Eigen::Vector3d& n,
@@ -121,12 +101,10 @@ UpwindFlux upwindFlux(const State& left, const State& right, const Eigen::Vector
 
     const State mean = 0.5 * (left + right);
     const double un = mean.tail<3>().dot(unit);
-    Block dissipation = dissipationMatrix(mean, unit, area, dissipationFluid(mean, fluid));
-    // The mass keeps the free stream's: its part, the pressure jump over rho c, is what ties
-    // pressure to velocity, and with c from the local speed it grew threefold by every wall and
-    // in every wake, and a coarse sphere's drag by a third.
-    if (fluid.freeStreamSpeedSquared > 0.0)
-        dissipation.row(0) = massDissipation(mean, unit, area, fluid);
+    // One sound speed for all rows: with the mass's taken from the free stream and the
+    // momentum's from the local speed, the splitting was no longer upwind where the flow is
+    // slow, and a stagnation point's pressure cycled at second order.
+    const Block dissipation = dissipationMatrix(mean, unit, area, dissipationFluid(mean, fluid));
 
     // Central part plus upwind dissipation.
     out.flux = 0.5 * (physicalFlux(left, n, fluid) + physicalFlux(right, n, fluid)) -

@@ -16,10 +16,10 @@ Block physicalFluxJacobian(const State& v, const Eigen::Vector3d& n,
 /// F = (F(L) + F(R))/2 - Gamma |Gamma^-1 A| (R - L) / 2, A taken at the mean state, which is
 /// exact for this quadratic flux. |Gamma^-1 A| comes from its three distinct eigenvalues
 /// Un, Un ± c, c = sqrt(Un² + beta²), by Lagrange interpolation of |x| on the matrix.
-/// Where the fluid names its free stream's speed, the momentum's dissipation takes beta² scaled
-/// by the mean state's speed squared over the free stream's, levelling off at 0.09 as the speed
-/// falls; the mass's dissipation and the spectral radius keep the fluid's beta, which the time
-/// preconditioner uses.
+/// Where the fluid names its free stream's speed, the dissipation takes beta² scaled by the mean
+/// state's speed squared over the free stream's, levelling off at 0.09 as the speed falls and
+/// held at 1 above the free stream's speed; the spectral radius keeps the fluid's beta, which
+/// the time preconditioner uses.
 struct UpwindFlux {
     State flux;
     Block jacobianLeft;          // dF/dL

@@ -17,10 +17,9 @@ struct IncompressibleFluid {
     double density = 1.0;
     double viscosity = 1.0;
     double betaSquared = 1.0; // artificial sound speed squared, m²/s²
-    // The free stream's speed squared: when set, the upwind dissipation's momentum part scales
-    // its artificial sound speed with the local speed (see upwindFlux); zero, as runs set it,
-    // keeps beta everywhere. Runs leave it unset until the NACA 0012 at 10 degrees converges
-    // with it as it does without: its residuals stalled 2.7 orders down.
+    // The free stream's speed squared: when set, as runs set it, the upwind dissipation scales
+    // its artificial sound speed with the local speed (see upwindFlux); zero keeps beta
+    // everywhere.
     double freeStreamSpeedSquared = 0.0;
 };
 

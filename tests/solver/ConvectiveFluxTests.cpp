@@ -1,5 +1,6 @@
 #include "solver/numerics/ConvectiveFlux.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace brisvane::solver {
@@ -66,6 +67,37 @@ TEST(ConvectiveFlux, IsConservativeAndUpwind) {
     for (int k = 0; k < 4; ++k)
         EXPECT_GE(eig.eigenvalues()(k).real(), -1e-9) << "dissipation must not amplify";
     EXPECT_GT((f.flux - central).norm(), 0.0);
+}
+
+// Scaled with the local speed, the dissipation of a pressure jump (over rho c) and of a normal
+// velocity jump (times rho c) must take one sound speed c, or the splitting is no longer upwind:
+// with the free stream's c in the mass and the local one in the momentum, a stagnation point's
+// pressure cycled at second order. Above the free stream's speed c stays the free stream's:
+// grown over a suction peak, it held an airfoil's residuals 4 orders above convergence.
+TEST(ConvectiveFlux, LocalSoundSpeedIsOneForPressureAndVelocityJumps) {
+    IncompressibleFluid f{1.2, 1.8e-5, 4.1 * 2500.0};
+    f.freeStreamSpeedSquared = 2500.0;
+    const Eigen::Vector3d n(2.0, 0.0, 0.0); // the flow runs along the face
+    const double area = 2.0, jump = 1e-3;
+    struct Case {
+        double speed;   // of the flow along the face, in free-stream speeds
+        double soundOf; // the sound speed expected, in the free stream's
+    };
+    for (const Case c :
+         {Case{0.0, 0.3}, Case{0.2, 0.3138}, Case{0.5, 0.5155}, Case{1.0, 1.0}, Case{1.8, 1.0}}) {
+        SCOPED_TRACE(c.speed);
+        const State at(0.0, 0.0, 50.0 * c.speed, 0.0);
+        const auto dissipated = [&](const State& d) {
+            const State l = at - d, r = at + d;
+            const State central = 0.5 * (physicalFlux(l, n, f) + physicalFlux(r, n, f));
+            return State((central - upwindFlux(l, r, n, f, false).flux) / jump);
+        };
+        const double ofPressure = dissipated(State(jump, 0.0, 0.0, 0.0))(0);
+        const double ofVelocity = dissipated(State(0.0, jump, 0.0, 0.0))(1);
+        const double sound = c.soundOf * std::sqrt(f.betaSquared);
+        EXPECT_NEAR(ofPressure, area / sound, 1e-3 * area / sound);
+        EXPECT_NEAR(ofVelocity, area * f.density * sound, 1e-3 * area * f.density * sound);
+    }
 }
 
 TEST(ConvectiveFlux, SpectralRadiusIsTheFastestWave) {
