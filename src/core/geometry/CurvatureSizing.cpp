@@ -74,12 +74,27 @@ std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells
     // The curvature integrated over the area around a vertex is the sum of its edges' turning
     // angles times their lengths (half of each edge to each end); over that area it gives the
     // curvature across a cylinder exactly, and twice a sphere's, which errs on the fine side.
-    std::vector<double> turning(vertices, 0.0);
-    std::vector<double> area(vertices, 0.0);
-    for (std::size_t f = 0; f < facets; ++f)
-        for (int c = 0; c < 3; ++c)
-            area[mesh.indices[3 * f + std::size_t(c)]] += areas[f] / 3;
+    // At a sharp edge the facets around a vertex fall into fans joined across smooth edges only
+    // (a wing's curved side, its flat tip cap): each fan is measured on its own, and the most
+    // curved one counts, so that a flat cap does not dilute the leading edge beside it.
+    std::vector<std::uint32_t> fan(3 * facets);
+    for (std::size_t corner = 0; corner < fan.size(); ++corner)
+        fan[corner] = std::uint32_t(corner);
+    auto root = [&fan](std::uint32_t corner) {
+        while (fan[corner] != corner)
+            corner = fan[corner] = fan[fan[corner]];
+        return corner;
+    };
+    auto cornerOf = [&mesh](std::uint32_t f, std::uint32_t vertex) {
+        for (std::uint32_t c = 0; c < 3; ++c)
+            if (mesh.indices[3 * std::size_t(f) + c] == vertex)
+                return 3 * f + c;
+        return 3 * f;
+    };
+    std::vector<double> turning(fan.size(), 0.0);
+    std::vector<double> area(fan.size(), 0.0);
     const float sharpCos = std::cos(sharpDegrees * std::numbers::pi_v<float> / 180);
+    std::vector<std::pair<std::uint32_t, double>> weights; // a fan's corner and its edge's share
     for (const auto& [key, pair] : edges) {
         if (pair.second == none || pair.second == many)
             continue;
@@ -92,15 +107,32 @@ std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells
         const auto v = std::uint32_t(key & 0xffffffffu);
         const double weight =
             0.5 * std::acos(double(cosine)) * double(length(mesh.positions[u] - mesh.positions[v]));
-        turning[u] += weight;
-        turning[v] += weight;
+        for (const std::uint32_t end : {u, v}) {
+            const std::uint32_t a = root(cornerOf(pair.first, end));
+            const std::uint32_t b = root(cornerOf(pair.second, end));
+            fan[b] = a;
+            weights.emplace_back(a, weight);
+        }
+    }
+    for (const auto& [corner, weight] : weights)
+        turning[root(corner)] += weight;
+    for (std::size_t corner = 0; corner < fan.size(); ++corner)
+        area[root(std::uint32_t(corner))] += areas[corner / 3] / 3;
+    // Each vertex's most curved fan.
+    std::vector<double> curvatures(vertices, 0.0);
+    for (std::size_t corner = 0; corner < fan.size(); ++corner) {
+        const std::uint32_t r = root(std::uint32_t(corner));
+        if (r == corner && turning[r] > 0 && area[r] > 0) {
+            double& best = curvatures[mesh.indices[corner]];
+            best = std::max(best, turning[r] / area[r]);
+        }
     }
 
     std::vector<float> sizes(vertices, largest);
     for (std::size_t v = 0; v < vertices; ++v) {
-        if (!(turning[v] > 0) || !(area[v] > 0))
+        const double curvature = curvatures[v];
+        if (!(curvature > 0))
             continue;
-        const double curvature = turning[v] / area[v];
         const float facing = side * dot(normalizedOrZero(outward[v]), flow);
         const float perTurn =
             facing < 0 ? cells.across + (cells.upstream - cells.across) * std::min(-facing, 1.0f)

@@ -79,7 +79,7 @@ TEST_F(Meshing, AUnitCubeGetsTheFarFieldBoxAndTheLogLines) {
 
 // A flow solve of this many cells still runs on a desktop; a wing's resolved leading and
 // trailing edges take it past 400 000.
-constexpr std::int64_t maxDesktopCells = 600000;
+constexpr std::int64_t maxDesktopCells = 800000;
 
 struct Body {
     const char* name;

@@ -119,9 +119,9 @@ TEST(GMSHRunnerFarField, LayersFollowTheBody) {
 
 // The sample wing's section (an ellipse of 12 % thickness, its leading edge's radius b²/a) on
 // span-long facets, as CAD exports a straight wing: where the flow stops and turns at the
-// leading edge, between the facets' ends as well as at them, each cell turns by a few degrees;
-// 30° per cell leaves the stagnation pressure half a dynamic pressure too high. The trailing
-// edge, as round but left by the flow, asks for fewer.
+// leading edge, between the facets' ends as well as at them and beside the flat tips, each cell
+// turns by a few degrees; 30° per cell leaves the stagnation pressure half a dynamic pressure
+// too high. The trailing edge, as round but left by the flow, asks for fewer.
 TEST(GMSHRunnerCurvature, ALeadingEdgeOfLongFacetsGetsCellsOfAFewDegreesAlongItsSpan) {
     constexpr float chord = 1, span = 2, thickness = 0.12f;
     const TriangleMesh wing = SampleBodies::ellipticWing(chord, span, thickness, 128, 4);
@@ -131,8 +131,8 @@ TEST(GMSHRunnerCurvature, ALeadingEdgeOfLongFacetsGetsCellsOfAFewDegreesAlongIts
         GMSHRunner::curvatureGrids(corners, GMSHRunner::curvatureSizes(corners, f), f);
     const float a = chord / 2, b = thickness * chord / 2, radius = b * b / a;
     constexpr float degrees = 180 / std::numbers::pi_v<float>;
-    // Between the rows of corners at a quarter of the span from the middle and the middle's.
-    for (float z = -0.25f * span; z <= 0.25f * span; z += 0.025f * span)
+    // Out to the tips, where the flat caps meet the edge.
+    for (float z = -0.475f * span; z <= 0.475f * span; z += 0.025f * span)
         EXPECT_LE(grids.at({-a, 0, z}, f.lcMax) / radius * degrees, 15) << "z " << z;
     EXPECT_GT(grids.at({a, 0, 0}, f.lcMax), 1.5f * grids.at({-a, 0, 0}, f.lcMax));
 }
