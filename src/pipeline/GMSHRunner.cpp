@@ -380,7 +380,6 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
         fewer = SurfaceSimplification::simplified(solverMesh, simplifiedFacets,
                                                   f.lcMin / simplificationPerCell);
     const TriangleMesh& body = fewer ? *fewer : solverMesh;
-    body.writeBinarySTL(stl);
 
     // The script reads the curvature sizes from this grid; a body with no curved part gets one
     // that asks for nothing.
@@ -401,6 +400,31 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
         sizes = {
             body.boundingMin(), maxOf(f.lcMax, 1e-6f), {2, 2, 2}, std::vector<float>(8, f.lcMax)};
     writeAtomically(runFolder / "body_sizes.grid", gridFile(sizes));
+
+    // The body's facets at about the cells' sizes. On its own facets (the second run) a needle or
+    // a sliver leaves cells as flat as itself, and a facet far larger than the cells leaves points
+    // close to it. Facets far finer than the cells (a wing's leading edge, a hundredth of a cell
+    // across) cost gmsh's parametrization many splits and its surface mesher most of a minute:
+    // where evening leaves fewer facets, the remeshing reads them too.
+    const float floor = f.lcMin / finestCurvatureCell;
+    std::optional<TriangleMesh> evened;
+    if (body.openEdgeCount() == 0)
+        evened = SurfaceSimplification::evened(
+            body,
+            [&sizes, &f, floor](const Vec3f& p) {
+                return std::max(std::min(f.lcMin, sizes.interpolated(p)), floor);
+            },
+            floor, f.lcMin / facetsPerCell,
+            std::max(evenedGrowth * body.triangleCount(), evenedFacetsAtLeast));
+    const bool evenedFirst = evened && evened->triangleCount() < body.triangleCount();
+    const TriangleMesh& sent = evenedFirst ? *evened : body;
+    sent.writeBinarySTL(stl);
+    const auto evenedLine = [&] {
+        return u"Facets evened to the cells' sizes: "_qs +
+               LogStore::grouped(std::int64_t(body.triangleCount())) + u" \u2192 "_qs +
+               LogStore::grouped(std::int64_t(evened->triangleCount())) + u", within "_qs +
+               QString::number(double(f.lcMin / facetsPerCell), 'g', 3) + u" m"_qs;
+    };
 
     WallLayers layers;
     std::string noLayers;
@@ -456,12 +480,14 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                 LogStore::grouped(std::int64_t(fewer->triangleCount())) + u" facets, within "_qs +
                 QString::number(double(f.lcMin / simplificationPerCell), 'g', 3) + u" m"_qs,
             Level::info, stop);
+    if (evenedFirst)
+        appendAndWait(log, evenedLine(), Level::info, stop);
     appendAndWait(log, u"gmsh \u00B7 external aero volume mesh"_qs, Level::info, stop);
 
-    const std::size_t facets = body.triangleCount();
+    const std::size_t facets = sent.triangleCount();
     const auto started = std::chrono::steady_clock::now();
     // On its own facets an open body would mesh, with the volume leaking into it.
-    const bool facetsRun = facetsText && body.openEdgeCount() == 0;
+    const bool facetsRun = facetsText && evened;
     // A run with layers can be followed by one without them, and that by one on the body's own
     // facets: each run but the last gets the shorter bound.
     Attempt attempt = runGmsh(
@@ -498,25 +524,9 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           QString::fromUtf8(attempt.error->what()) +
                           u". Meshing again on the body's own facets"_qs,
                       Level::warn, stop);
-        // Needles and slivers among the facets leave cells as flat as themselves, and facets
-        // far larger than the cells leave points close to them: the facets go to gmsh at about
-        // the cells' sizes.
-        const float floor = f.lcMin / finestCurvatureCell;
-        const TriangleMesh evened = SurfaceSimplification::evened(
-            body,
-            [&sizes, &f, floor](const Vec3f& p) {
-                return std::max(std::min(f.lcMin, sizes.interpolated(p)), floor);
-            },
-            floor, f.lcMin / facetsPerCell,
-            std::max(evenedGrowth * body.triangleCount(), evenedFacetsAtLeast));
-        evened.writeBinarySTL(runFolder / "input-facets.stl");
-        appendAndWait(log,
-                      u"Facets evened to the cells' sizes: "_qs +
-                          LogStore::grouped(std::int64_t(body.triangleCount())) + u" \u2192 "_qs +
-                          LogStore::grouped(std::int64_t(evened.triangleCount())) +
-                          u", within "_qs +
-                          QString::number(double(f.lcMin / facetsPerCell), 'g', 3) + u" m"_qs,
-                      Level::info, stop);
+        evened->writeBinarySTL(runFolder / "input-facets.stl");
+        if (!evenedFirst)
+            appendAndWait(log, evenedLine(), Level::info, stop);
         appendAndWait(log, u"gmsh \u00B7 external aero volume mesh on the body's facets"_qs,
                       Level::info, stop);
         if (layers.count > 0)
@@ -525,7 +535,7 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           u"mesh starts at the wall"_qs,
                           Level::warn, stop);
         // gmsh meshes the evened facets: they set its time.
-        const std::size_t evenedCount = evened.triangleCount();
+        const std::size_t evenedCount = evened->triangleCount();
         attempt = runGmsh(*gmsh, "mesh-facets.geo", runFolder, log, stop, evenedCount,
                           timeBound_.value_or(timeBoundSeconds(evenedCount)), false);
         attemptNumber = 2;
