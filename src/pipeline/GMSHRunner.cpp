@@ -406,30 +406,37 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
             body.boundingMin(), maxOf(f.lcMax, 1e-6f), {2, 2, 2}, std::vector<float>(8, f.lcMax)};
     writeAtomically(runFolder / "body_sizes.grid", gridFile(sizes));
 
-    // The body's facets at about the cells' sizes. On its own facets (the second run) a needle or
-    // a sliver leaves cells as flat as itself, and a facet far larger than the cells leaves points
-    // close to it. Facets far finer than the cells (a wing's leading edge, a hundredth of a cell
+    // Facets at about the cells' sizes. On its own facets (the second run) a needle or a sliver
+    // leaves cells as flat as itself, and a facet far larger than the cells leaves points close
+    // to it. Facets far finer than the cells (a wing's leading edge, a hundredth of a cell
     // across) cost gmsh's parametrization many splits and its surface mesher most of a minute:
-    // where evening leaves fewer facets, the remeshing reads them too.
+    // where evening leaves fewer facets, the remeshing reads them evened too, though with no
+    // finer facets around an edge that must stay than it will mesh there.
     const float floor = f.lcMin / finestCurvatureCell;
-    std::optional<TriangleMesh> evened;
-    if (body.openEdgeCount() == 0)
-        evened = SurfaceSimplification::evened(
+    const auto evenedBody = [&](float smallest) {
+        return SurfaceSimplification::evened(
             body,
             [&sizes, &f, floor](const Vec3f& p) {
                 return std::max(std::min(f.lcMin, sizes.interpolated(p)), floor);
             },
-            floor, f.lcMin / facetsPerCell,
+            smallest, f.lcMin / facetsPerCell,
             std::max(evenedGrowth * body.triangleCount(), evenedFacetsAtLeast));
-    const bool evenedFirst = evened && evened->triangleCount() < body.triangleCount();
-    const TriangleMesh& sent = evenedFirst ? *evened : body;
-    sent.writeBinarySTL(stl);
-    const auto evenedLine = [&] {
+    };
+    const auto evenedLine = [&](const TriangleMesh& evened) {
         return u"Facets evened to the cells' sizes: "_qs +
                LogStore::grouped(std::int64_t(body.triangleCount())) + u" \u2192 "_qs +
-               LogStore::grouped(std::int64_t(evened->triangleCount())) + u", within "_qs +
+               LogStore::grouped(std::int64_t(evened.triangleCount())) + u", within "_qs +
                QString::number(double(f.lcMin / facetsPerCell), 'g', 3) + u" m"_qs;
     };
+    const bool closed = body.openEdgeCount() == 0;
+    std::optional<TriangleMesh> remeshed;
+    if (closed) {
+        remeshed = evenedBody(f.lcMin / remeshingFinestFacet);
+        if (remeshed->triangleCount() >= body.triangleCount())
+            remeshed.reset();
+    }
+    const TriangleMesh& sent = remeshed ? *remeshed : body;
+    sent.writeBinarySTL(stl);
 
     WallLayers layers;
     std::string noLayers;
@@ -485,14 +492,14 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                 LogStore::grouped(std::int64_t(fewer->triangleCount())) + u" facets, within "_qs +
                 QString::number(double(f.lcMin / simplificationPerCell), 'g', 3) + u" m"_qs,
             Level::info, stop);
-    if (evenedFirst)
-        appendAndWait(log, evenedLine(), Level::info, stop);
+    if (remeshed)
+        appendAndWait(log, evenedLine(*remeshed), Level::info, stop);
     appendAndWait(log, u"gmsh \u00B7 external aero volume mesh"_qs, Level::info, stop);
 
     const std::size_t facets = sent.triangleCount();
     const auto started = std::chrono::steady_clock::now();
     // On its own facets an open body would mesh, with the volume leaking into it.
-    const bool facetsRun = facetsText && evened;
+    const bool facetsRun = facetsText && closed;
     // A run with layers can be followed by one without them, and that by one on the body's own
     // facets: each run but the last gets the shorter bound.
     Attempt attempt = runGmsh(
@@ -529,9 +536,9 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           QString::fromUtf8(attempt.error->what()) +
                           u". Meshing again on the body's own facets"_qs,
                       Level::warn, stop);
-        evened->writeBinarySTL(runFolder / "input-facets.stl");
-        if (!evenedFirst)
-            appendAndWait(log, evenedLine(), Level::info, stop);
+        const TriangleMesh evened = evenedBody(floor);
+        evened.writeBinarySTL(runFolder / "input-facets.stl");
+        appendAndWait(log, evenedLine(evened), Level::info, stop);
         appendAndWait(log, u"gmsh \u00B7 external aero volume mesh on the body's facets"_qs,
                       Level::info, stop);
         if (layers.count > 0)
@@ -540,7 +547,7 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           u"mesh starts at the wall"_qs,
                           Level::warn, stop);
         // gmsh meshes the evened facets: they set its time.
-        const std::size_t evenedCount = evened->triangleCount();
+        const std::size_t evenedCount = evened.triangleCount();
         attempt = runGmsh(*gmsh, "mesh-facets.geo", runFolder, log, stop, evenedCount,
                           timeBound_.value_or(timeBoundSeconds(evenedCount)), false);
         attemptNumber = 2;
