@@ -269,13 +269,8 @@ Attempt runGmsh(const std::filesystem::path& gmsh, const std::string& script,
 
     ManagedProcess::Outcome outcome;
     try {
-        // The volume mesher takes every core; the scripts keep curves and surfaces on one
-        // thread. Threads that wait for work sleep rather than spin: on a busy machine spinning
-        // ones made the volume meshing five times as slow.
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        outcome = ManagedProcess::run(
-            gmsh, {script, "-3", "-nt", std::to_string(cores), "-o", "mesh.su2", "-nopopup"},
-            runFolder, forwarder, watch->halt.get_token(), {"OMP_WAIT_POLICY=PASSIVE"});
+        outcome = ManagedProcess::run(gmsh, {script, "-3", "-o", "mesh.su2", "-nopopup"}, runFolder,
+                                      forwarder, watch->halt.get_token());
     } catch (const Cancelled&) {
         watchdog.request_stop();
         const Halt why = watch->why.load();

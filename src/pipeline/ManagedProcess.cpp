@@ -11,15 +11,12 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
-#include <string_view>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace brisvane::ManagedProcess {
 
@@ -73,7 +70,7 @@ int pidfdSendSignal(int pidfd, int signal) {
 
 // Runs in the forked child: only async-signal-safe calls from here to exec.
 [[noreturn]] void execChild(pid_t parent, int outputWrite, int errorPipe, const char* directory,
-                            const char* executable, char* const* argv, char* const* envp) {
+                            const char* executable, char* const* argv) {
     // Dies with the thread that started it, hence with the application.
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
         ::_exit(127);
@@ -86,7 +83,7 @@ int pidfdSendSignal(int pidfd, int signal) {
         childFail(errorPipe);
     if (::chdir(directory) != 0)
         childFail(errorPipe);
-    ::execve(executable, argv, envp);
+    ::execv(executable, argv);
     childFail(errorPipe);
 }
 
@@ -127,25 +124,9 @@ struct Child {
     FileDescriptor pidfd;
 };
 
-// The application's environment with `settings` ("NAME=value") in place of its own values.
-std::vector<std::string> environmentWith(const std::vector<std::string>& settings) {
-    std::vector<std::string> all;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const std::string_view variable(*entry);
-        const std::string_view name = variable.substr(0, variable.find('='));
-        bool replaced = false;
-        for (const std::string& setting : settings)
-            replaced = replaced || std::string_view(setting).substr(0, setting.find('=')) == name;
-        if (!replaced)
-            all.emplace_back(variable);
-    }
-    all.insert(all.end(), settings.begin(), settings.end());
-    return all;
-}
-
 Child launch(Handle& handle, const std::filesystem::path& executable,
              const std::vector<std::string>& arguments, const std::filesystem::path& directory,
-             const std::vector<std::string>& environment, int outputWrite) {
+             int outputWrite) {
     std::lock_guard lock(handle.mutex);
     if (handle.cancelled)
         throw Cancelled();
@@ -160,11 +141,6 @@ Child launch(Handle& handle, const std::filesystem::path& executable,
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> variables = environmentWith(environment);
-    std::vector<char*> envp;
-    for (std::string& v : variables)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
 
     int errorPipe[2];
     if (::pipe2(errorPipe, O_CLOEXEC) != 0)
@@ -177,8 +153,7 @@ Child launch(Handle& handle, const std::filesystem::path& executable,
     if (pid < 0)
         throw std::system_error(errno, std::generic_category(), "Could not start " + exe);
     if (pid == 0)
-        execChild(parent, outputWrite, errorPipe[1], dir.c_str(), exe.c_str(), argv.data(),
-                  envp.data());
+        execChild(parent, outputWrite, errorPipe[1], dir.c_str(), exe.c_str(), argv.data());
 
     errorWrite.reset();
     int childError = 0;
@@ -254,8 +229,8 @@ std::int32_t waitForExit(Handle& handle, Child& child) {
 } // namespace
 
 Outcome run(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-            const std::filesystem::path& directory, LineForwarder& forwarder, std::stop_token stop,
-            const std::vector<std::string>& environment) {
+            const std::filesystem::path& directory, LineForwarder& forwarder,
+            std::stop_token stop) {
     int outputPipe[2];
     if (::pipe2(outputPipe, O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(),
@@ -268,8 +243,7 @@ Outcome run(const std::filesystem::path& executable, const std::vector<std::stri
     std::int32_t status = 0;
     try {
         std::stop_callback onStop(stop, [&handle] { handle.cancel(); });
-        Child child =
-            launch(handle, executable, arguments, directory, environment, outputWrite.get());
+        Child child = launch(handle, executable, arguments, directory, outputWrite.get());
         outputWrite.reset(); // the child holds the only writing end now
         status = waitForExit(handle, child);
     } catch (...) {

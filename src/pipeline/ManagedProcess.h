@@ -27,11 +27,10 @@ struct Outcome {
 /// requested before the launch or while the program ran (the program is then asked to
 /// terminate and, 3 s later, killed), and ToolFlooded when its output went over the
 /// forwarder's budget (the program is stopped the same way). A non-zero status is not an error. The
-/// child is killed when the calling thread ends, so no tool outlives the application. The
-/// program sees the application's environment with `environment` ("NAME=value") set in it.
+/// child is killed when the calling thread ends, so no tool outlives the application.
 Outcome run(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
             const std::filesystem::path& directory, LineForwarder& forwarder,
-            std::stop_token stop = {}, const std::vector<std::string>& environment = {});
+            std::stop_token stop = {});
 
 /// How long a program that ignores the termination signal is given before it is killed.
 inline constexpr double killDelaySeconds = 3.0;

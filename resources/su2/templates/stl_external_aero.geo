@@ -22,10 +22,6 @@ Mesh.MeshSizeFromPoints = 0;
 Mesh.MeshSizeFromCurvature = 0;
 // Facets meeting at a sharp edge (a cone's tip, a thin trailing edge) are not overlaps.
 Mesh.AngleToleranceFacetOverlap = 0.01;
-// The driver gives gmsh every core for the volume; curves and surfaces are meshed on one
-// thread, as gmsh 4.8's parallel curve meshing frees memory twice.
-Mesh.MaxNumThreads1D = 1;
-Mesh.MaxNumThreads2D = 1;
 // The sizes along a curve are integrated to a thousandth: gmsh's usual billionth, on sizes
 // read from a grid, costs seconds of 1-D meshing for the same points.
 Mesh.LcIntegrationPrecision = 1e-3;

@@ -11,10 +11,6 @@ Mesh.StlRemoveDuplicateTriangles = 1;
 Mesh.MeshSizeFromPoints = 0;
 Mesh.MeshSizeFromCurvature = 0;
 Mesh.AngleToleranceFacetOverlap = 0.01;
-// The driver gives gmsh every core for the volume; curves and surfaces are meshed on one
-// thread, as gmsh 4.8's parallel curve meshing frees memory twice.
-Mesh.MaxNumThreads1D = 1;
-Mesh.MaxNumThreads2D = 1;
 
 Merge "{{STL_FILENAME}}";
 Coherence Mesh;

@@ -141,17 +141,9 @@ protected:
     }
     void script(const std::string& body) {
         fs::create_directories(root / "libexec/brisvane");
-        std::ofstream(root / "libexec/brisvane/gmsh")
-            << "#!/bin/sh\necho \"$* | OMP_WAIT_POLICY=$OMP_WAIT_POLICY\" > args.txt\n"
-            << body << "\n";
+        std::ofstream(root / "libexec/brisvane/gmsh") << "#!/bin/sh\necho \"$*\" > args.txt\n"
+                                                      << body << "\n";
         fs::permissions(root / "libexec/brisvane/gmsh", fs::perms::owner_all);
-    }
-    // What the fake gmsh records of its launch: the volume on every core, whose idle threads
-    // sleep.
-    static std::string launch(const std::string& script) {
-        return script + " -3 -nt " +
-               std::to_string(std::max(1u, std::thread::hardware_concurrency())) +
-               " -o mesh.su2 -nopopup | OMP_WAIT_POLICY=PASSIVE\n";
     }
     // Shell commands that write a whole mesh file of `elements` cells (and one marker facet).
     static std::string wholeMesh(int elements) {
@@ -195,7 +187,7 @@ TEST_F(FakeGmsh, RunsInTheRunFolderWithItsArgumentsAndReplacesAnOldBody) {
         << "an old body that is much longer than the new one " << std::string(4000, 'x');
     script(wholeMesh(640));
     const auto output = mesh();
-    EXPECT_EQ(test::readFile(folder / "args.txt"), launch("mesh.geo"));
+    EXPECT_EQ(test::readFile(folder / "args.txt"), "mesh.geo -3 -o mesh.su2 -nopopup\n");
     EXPECT_EQ(fs::file_size(folder / "input.stl"), 84u + 50u * 12u);
     EXPECT_EQ(output.header, (SU2Output::MeshHeader{3, 640}));
 }
@@ -270,7 +262,7 @@ TEST_F(FakeGmsh, AFailedRemeshingIsFollowedByARunOnTheBodysFacets) {
     const auto output = mesh();
     EXPECT_EQ(output.attempt, 2);
     EXPECT_EQ(output.header, (SU2Output::MeshHeader{3, 640}));
-    EXPECT_EQ(test::readFile(folder / "args.txt"), launch("mesh-facets.geo"));
+    EXPECT_EQ(test::readFile(folder / "args.txt"), "mesh-facets.geo -3 -o mesh.su2 -nopopup\n");
     // It meshes the body's facets evened, closed as they were.
     EXPECT_NE(test::readFile(folder / "mesh-facets.geo").find("\"input-facets.stl\""),
               std::string::npos);
