@@ -461,35 +461,41 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     writeAtomically(runFolder / "body_sizes.grid", gridFile(sizes.coarse));
     writeAtomically(runFolder / "body_sizes_fine.grid", gridFile(sizes.fine));
 
-    // Needles and slivers among the facets leave cells as flat as themselves, and facets far
-    // larger than the cells leave points close to them: the facets go to gmsh at about the
-    // cells' sizes, in the first run too where a curved part has long ones.
-    auto evenFacets = [&body, &sizes, &f] {
-        const float floor = f.lcMin / shortestEvenedEdge;
+    // Facets at about the cells' sizes. On its own facets (the second run) a needle or a sliver
+    // leaves cells as flat as itself, and a facet far larger than the cells leaves points close
+    // to it. The first run reads them evened too where a curved part has facets many cells long
+    // (gmsh's surface mesher gives up on them), or where evening leaves fewer facets: facets far
+    // finer than the cells cost gmsh's parametrization many splits and its surface mesher most
+    // of a minute; those keep no finer facets around an edge that must stay than it will mesh.
+    const float floor = f.lcMin / shortestEvenedEdge;
+    const auto evenedBody = [&](float smallest) {
         return SurfaceSimplification::evened(
             body,
             [&sizes, &f, floor](const Vec3f& p) {
                 return std::max(std::min(f.lcMin, sizes.at(p, f.lcMax)), floor);
             },
-            floor, f.lcMin / facetsPerCell,
+            smallest, f.lcMin / facetsPerCell,
             std::max(evenedGrowth * body.triangleCount(), evenedFacetsAtLeast));
     };
-    auto logEvened = [&log, &body, &f, &stop](const TriangleMesh& evened) {
-        appendAndWait(log,
-                      u"Facets evened to the cells' sizes: "_qs +
-                          LogStore::grouped(std::int64_t(body.triangleCount())) + u" \u2192 "_qs +
-                          LogStore::grouped(std::int64_t(evened.triangleCount())) +
-                          u", within "_qs +
-                          QString::number(double(f.lcMin / facetsPerCell), 'g', 3) + u" m"_qs,
-                      Level::info, stop);
+    const auto evenedLine = [&](const TriangleMesh& evened) {
+        return u"Facets evened to the cells' sizes: "_qs +
+               LogStore::grouped(std::int64_t(body.triangleCount())) + u" \u2192 "_qs +
+               LogStore::grouped(std::int64_t(evened.triangleCount())) + u", within "_qs +
+               QString::number(double(f.lcMin / facetsPerCell), 'g', 3) + u" m"_qs;
     };
-    std::optional<TriangleMesh> evenedBody;
-    const bool evenedFirst = curved > 0 && body.openEdgeCount() == 0 &&
-                             longFacetsWhereCurved(corners, cornerSizes, f.lcMin);
-    if (evenedFirst)
-        evenedBody = evenFacets();
-    const TriangleMesh& firstInput = evenedFirst ? *evenedBody : body;
-    firstInput.writeBinarySTL(stl);
+    const bool closed = body.openEdgeCount() == 0;
+    std::optional<TriangleMesh> remeshed;
+    bool remeshedAsFacets = false; // evened as the second run would even them
+    if (closed && curved > 0 && longFacetsWhereCurved(corners, cornerSizes, f.lcMin)) {
+        remeshed = evenedBody(floor);
+        remeshedAsFacets = true;
+    } else if (closed) {
+        remeshed = evenedBody(f.lcMin / remeshingFinestFacet);
+        if (remeshed->triangleCount() >= body.triangleCount())
+            remeshed.reset();
+    }
+    const TriangleMesh& sent = remeshed ? *remeshed : body;
+    sent.writeBinarySTL(stl);
 
     WallLayers layers;
     std::string noLayers;
@@ -545,14 +551,14 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                 LogStore::grouped(std::int64_t(fewer->triangleCount())) + u" facets, within "_qs +
                 QString::number(double(f.lcMin / simplificationPerCell), 'g', 3) + u" m"_qs,
             Level::info, stop);
-    if (evenedFirst)
-        logEvened(firstInput);
+    if (remeshed)
+        appendAndWait(log, evenedLine(*remeshed), Level::info, stop);
     appendAndWait(log, u"gmsh \u00B7 external aero volume mesh"_qs, Level::info, stop);
 
-    const std::size_t facets = firstInput.triangleCount();
+    const std::size_t facets = sent.triangleCount();
     const auto started = std::chrono::steady_clock::now();
     // On its own facets an open body would mesh, with the volume leaking into it.
-    const bool facetsRun = facetsText && body.openEdgeCount() == 0;
+    const bool facetsRun = facetsText && closed;
     // A run with layers can be followed by one without them, and that by one on the body's own
     // facets: each run but the last gets the shorter bound.
     Attempt attempt = runGmsh(
@@ -589,10 +595,10 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           QString::fromUtf8(attempt.error->what()) +
                           u". Meshing again on the body's own facets"_qs,
                       Level::warn, stop);
-        const TriangleMesh& evened = evenedBody ? *evenedBody : *(evenedBody = evenFacets());
+        const TriangleMesh evened = remeshedAsFacets ? *remeshed : evenedBody(floor);
         evened.writeBinarySTL(runFolder / "input-facets.stl");
-        if (!evenedFirst)
-            logEvened(evened);
+        if (!remeshedAsFacets)
+            appendAndWait(log, evenedLine(evened), Level::info, stop);
         appendAndWait(log, u"gmsh \u00B7 external aero volume mesh on the body's facets"_qs,
                       Level::info, stop);
         if (layers.count > 0)

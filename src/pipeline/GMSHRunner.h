@@ -69,6 +69,10 @@ public:
     static constexpr float shortestEvenedEdge = 25;
     static constexpr std::size_t evenedGrowth = 2;
     static constexpr std::size_t evenedFacetsAtLeast = 20'000;
+    /// The first run reads the facets evened too where that leaves fewer, with no facets under
+    /// lcMin / `remeshingFinestFacet` around a short edge that must stay: gmsh remeshes them, and
+    /// finer ones cost its parametrization seconds.
+    static constexpr float remeshingFinestFacet = 5;
     /// The flow the near-wall layers are sized for.
     struct FreeStream {
         double speed = 0;   ///< m/s

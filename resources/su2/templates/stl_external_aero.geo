@@ -22,6 +22,9 @@ Mesh.MeshSizeFromPoints = 0;
 Mesh.MeshSizeFromCurvature = 0;
 // Facets meeting at a sharp edge (a cone's tip, a thin trailing edge) are not overlaps.
 Mesh.AngleToleranceFacetOverlap = 0.01;
+// The sizes along a curve are integrated to a thousandth: gmsh's usual billionth, on sizes
+// read from a grid, costs seconds of 1-D meshing for the same points.
+Mesh.LcIntegrationPrecision = 1e-3;
 
 Merge "{{STL_FILENAME}}";
 

@@ -437,26 +437,44 @@ TEST_F(FakeGmsh, ASurfaceThatCannotBeParametrizedGoesToTheFacetsAtOnce) {
     EXPECT_TRUE(named);
 }
 
-// gmsh took 11 minutes over a million-facet sphere, most of them parametrizing its facets: a
-// body of far finer facets than its cells reaches gmsh with fewer, still closed.
-TEST_F(FakeGmsh, AFinelyFacetedBodyReachesGmshSimplified) {
+// gmsh took 11 minutes over a million-facet sphere, most of them parametrizing its facets, and
+// 40 s over a wing of 51,000 needles at its leading edge: a body of far finer facets than its
+// cells reaches gmsh with fewer, about the cells' sizes, still closed and of the same extent.
+TEST_F(FakeGmsh, AFinelyFacetedBodyReachesGmshWithFewerFacets) {
+    struct Case {
+        const char* name;
+        TriangleMesh body;
+        bool simplified;
+    };
+    const Case cases[] = {
+        {"million-facet sphere", test::sphere(1.0f, 500), true},
+        {"wing of needles", test::sharpWing(1, 3, 0.12f, 250, 50), false},
+    };
     script(wholeMesh(640));
-    const TriangleMesh fine = test::sphere(1.0f, 500);
-    ASSERT_GT(fine.triangleCount(), GMSHRunner::simplifiedAbove);
-    test::meshOnWorker(GMSHRunner(root.path()), fine, folder.path(), log);
-    const std::string bytes = test::readFile(folder / "input.stl");
-    const TriangleMesh sent =
-        STLParser::parse(std::as_bytes(std::span(bytes.data(), bytes.size())));
-    EXPECT_LE(sent.triangleCount(), GMSHRunner::simplifiedFacets);
-    EXPECT_GT(sent.triangleCount(), GMSHRunner::simplifiedFacets / 2);
-    EXPECT_EQ(sent.openEdgeCount(), 0);
-    for (int axis = 0; axis < 3; ++axis)
-        EXPECT_NEAR(sent.boundingMax()[axis] - sent.boundingMin()[axis], 2.0f, 1e-3f);
-    bool logged = false;
-    for (const auto& [level, text] : lines())
-        logged = logged || text.startsWith(u"Body simplified for meshing: "_qs +
-                                           LogStore::grouped(std::int64_t(fine.triangleCount())));
-    EXPECT_TRUE(logged);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.body.triangleCount() > GMSHRunner::simplifiedAbove, c.simplified);
+        const qsizetype from = log.lines().size();
+        test::meshOnWorker(GMSHRunner(root.path()), c.body, folder.path(), log);
+        const std::string bytes = test::readFile(folder / "input.stl");
+        const TriangleMesh sent =
+            STLParser::parse(std::as_bytes(std::span(bytes.data(), bytes.size())));
+        EXPECT_LT(sent.triangleCount(), c.body.triangleCount());
+        EXPECT_GT(sent.triangleCount(), 1000u);
+        EXPECT_EQ(sent.openEdgeCount(), 0);
+        const Vec3f extent = sent.boundingMax() - sent.boundingMin();
+        const Vec3f expected = c.body.boundingMax() - c.body.boundingMin();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(extent[axis], expected[axis], 1e-3f);
+        bool simplified = false;
+        bool evened = false;
+        for (const auto& [level, text] : test::linesOf(log, from)) {
+            simplified = simplified || text.startsWith(u"Body simplified for meshing: "_qs);
+            evened = evened || text.startsWith(u"Facets evened to the cells' sizes: "_qs);
+        }
+        EXPECT_EQ(simplified, c.simplified);
+        EXPECT_TRUE(evened);
+    }
 }
 
 TEST_F(FakeGmsh, CancellingStopsTheRunWithoutASecondOne) {
