@@ -588,6 +588,21 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           timeBound_.value_or(timeBoundSeconds(facets, !facetsText)), facetsRun);
         quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
     }
+    // Facets evened to the cells can fail the remeshing where the body's own pass it (a CAD
+    // part's many small features, evened to a curved part's finest cells): those get it too,
+    // before the body's own facets are meshed as they stand.
+    if (!attempt.output && remeshed && remeshedAsFacets) {
+        appendAndWait(log,
+                      u"Remeshing the evened facets failed: "_qs +
+                          QString::fromUtf8(attempt.error->what()) +
+                          u". Remeshing the body's own facets"_qs,
+                      Level::warn, stop);
+        body.writeBinarySTL(stl);
+        attempt = runGmsh(*gmsh, "mesh.geo", runFolder, log, stop, body.triangleCount(),
+                          timeBound_.value_or(timeBoundSeconds(body.triangleCount(), !facetsText)),
+                          facetsRun);
+        quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
+    }
     int attemptNumber = 1;
     if (!attempt.output && facetsRun) {
         appendAndWait(log,

@@ -17,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ TriangleMesh readSTL(const fs::path& path) {
 }
 
 // Sample bodies of Open CASCADE's package (occt-misc, LGPL 2.1): CAD exports with slivers and
-// needles, several parts, a scanned head. Whether each is closed is for the driver to find.
+// needles, several parts, a scanned head. Whether each is closed is for the driver to find; the
+// closed one-part bodies must mesh.
 std::vector<CorpusBody> packagedBodies() {
     std::vector<CorpusBody> bodies;
     const fs::path folder = "/usr/share/opencascade/data/stl";
@@ -53,9 +55,11 @@ std::vector<CorpusBody> packagedBodies() {
         if (entry.path().extension() == ".stl")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
+    const std::set<std::string> closed = {"TR12J_OCC.stl", "propeller.stl", "sh1.stl", "sh2.stl",
+                                          "shape.stl"};
     for (const fs::path& path : files)
-        bodies.push_back(
-            {"occt/" + path.filename().string(), [path] { return readSTL(path); }, false});
+        bodies.push_back({"occt/" + path.filename().string(), [path] { return readSTL(path); },
+                          closed.contains(path.filename().string())});
     return bodies;
 }
 
