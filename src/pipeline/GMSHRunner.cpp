@@ -591,7 +591,7 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     // Facets evened to the cells can fail the remeshing where the body's own pass it (a CAD
     // part's many small features, evened to a curved part's finest cells): those get it too,
     // before the body's own facets are meshed as they stand.
-    if (!attempt.output && remeshed && remeshedAsFacets) {
+    if (!attempt.output && remeshedAsFacets) {
         appendAndWait(log,
                       u"Remeshing the evened facets failed: "_qs +
                           QString::fromUtf8(attempt.error->what()) +
