@@ -168,14 +168,15 @@ INSTANTIATE_TEST_SUITE_P(AspectRatio4, RectangularWing,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // simpleFoam (OpenFOAM 1912) on the sample sphere's mesh as the application makes it at its
-// defaults (317 225 cells: 30 prism layers from 7.9 µm, growth 1.21, then tetrahedra; gmsh may
+// defaults (315 125 cells: 30 prism layers from 7.9 µm, growth 1.21, then tetrahedra; gmsh may
 // give a few cells more or fewer from run to run), by bench/solver/run_openfoam_rans.sh with
 // ROBUST=1 UPWIND_START=60 on the run folder's mesh.su2, 1 process: Spalart–Allmaras without
 // ft2, free-stream ν̃ = 3ν, the template's air and speed scaled to unit speed (NU 2.92147e-7,
-// Re 6.85 million on the 2 m diameter), the run's REF_AREA (3.12565). Its drag swings ±2 %
-// between iterations and its 50-iteration means lay between 0.1203 and 0.1217 over iterations
-// 201 to 400; this is the mean of iterations 304 to 403, where the run was stopped.
-constexpr double samplePeerDrag = 0.1212;
+// Re 6.85 million on the 2 m diameter), the run's REF_AREA (3.12565). Its drag swings ±5 %
+// between iterations, and its wake leans as ours does, though less: over iterations 201 to 500
+// the side force grew from 0.016 to 0.023 (a fifth of the drag) and the 50-iteration means of
+// the drag from 0.1195 to 0.1230. This is the mean of iterations 401 to 500, where it stopped.
+constexpr double samplePeerDrag = 0.1222;
 
 TEST(SampleSphere, DragMeetsSimpleFoamOnTheApplicationsMesh) {
     const Outcome out = run(loaded(test::installRoot() / "share/brisvane/samples/sphere.stl"),
