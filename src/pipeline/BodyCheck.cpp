@@ -66,8 +66,8 @@ QString BodyCheck::refusal(const BodyInspection& r) {
     case BodyDefect::overusedEdges:
         return u"The surface is not one closed skin: "_qs +
                count(r.overusedEdges, "edge is", "edges are") +
-               u" shared by more than two facets (parts that touch along an edge or a face, or "
-               u"facets given twice). Separate or unite the parts in your CAD tool."_qs;
+               u" shared by more than two facets (facets given twice, or a surface that touches "
+               u"itself). Repair it in your CAD tool."_qs;
     case BodyDefect::notOrientable:
         return u"The surface has no consistent inside and outside: along "_qs +
                count(r.orientationConflicts, "edge", "edges") +
@@ -83,9 +83,17 @@ QString BodyCheck::refusal(const BodyInspection& r) {
                   place(r.crossingAt) + u")"_qs;
         else
             how = count(r.nestedParts, "part lies", "parts lie") + u" inside another"_qs;
+        if (r.overusedEdges > 0)
+            how += u", and "_qs + count(r.overusedEdges, "edge is", "edges are") +
+                   u" shared by more than two facets where they touch"_qs;
         return u"The body has "_qs + LogStore::grouped(r.parts) + u" parts that overlap: "_qs +
                how + u". Unite them into one closed surface in your CAD tool."_qs;
     }
+    case BodyDefect::touchingParts:
+        return u"The body has "_qs + LogStore::grouped(r.parts) + u" parts that touch: "_qs +
+               count(r.overusedEdges, "edge is", "edges are") +
+               u" shared by more than two facets where they meet along an edge or a face. Unite "
+               u"them into one closed surface in your CAD tool, or move them apart."_qs;
     case BodyDefect::selfIntersecting:
         return u"The surface intersects itself: "_qs + atLeast(r.selfCrossings) +
                count(r.selfCrossings, "pair", "pairs") + u" of facets cross, the first near "_qs +

@@ -55,6 +55,8 @@ Surface weldedSurface(const TriangleMesh& body) {
 struct Doubles {
     std::int64_t opposed = 0;
     std::int64_t repeated = 0;
+    /// Per kept facet: whether another facet lies on its three vertices.
+    std::vector<std::uint8_t> doubled;
 };
 
 Doubles doublesOf(const Surface& s) {
@@ -80,9 +82,11 @@ Doubles doublesOf(const Surface& s) {
         return ka < kb;
     });
     Doubles d;
+    d.doubled.assign(keys.size(), 0);
     for (std::size_t k = 1; k < keys.size(); ++k) {
         if (!sameSet(keys[k - 1], keys[k]))
             continue;
+        d.doubled[keys[k - 1].facet] = d.doubled[keys[k].facet] = 1;
         if (keys[k - 1].corners == keys[k].corners)
             ++d.repeated;
         else
@@ -133,13 +137,18 @@ struct Parts {
     std::int64_t conflicts = 0; // edges where the two facets still disagree
 };
 
-Parts partsOf(const Neighbours& n, std::size_t facets) {
+// Facets that `leftOut` marks belong to no part.
+Parts partsOf(const Neighbours& n, std::size_t facets,
+              const std::vector<std::uint8_t>* leftOut = nullptr) {
     Parts p;
     p.part.assign(facets, none);
     p.turned.assign(facets, 0);
+    const auto out = [leftOut](std::uint32_t f) {
+        return leftOut != nullptr && (*leftOut)[f] != 0;
+    };
     std::vector<std::uint32_t> queue;
     for (std::uint32_t seed = 0; seed < facets; ++seed) {
-        if (p.part[seed] != none)
+        if (p.part[seed] != none || out(seed))
             continue;
         const std::uint32_t id = p.count++;
         p.part[seed] = id;
@@ -149,7 +158,7 @@ Parts partsOf(const Neighbours& n, std::size_t facets) {
             queue.pop_back();
             for (std::uint32_t c = 3 * f; c < 3 * f + 3; ++c) {
                 const std::uint32_t g = n.facet[c];
-                if (g == none)
+                if (g == none || out(g))
                     continue;
                 const std::uint8_t wanted = p.turned[f] ^ n.sameDirection[c];
                 if (p.part[g] == none) {
@@ -235,6 +244,23 @@ bool insidePart(const Surface& s, const Parts& p, std::uint32_t id, const Vec3d&
     return crossings % 2 == 1;
 }
 
+// Crossing facet pairs, within a part and between parts. A facet of no part lies where two
+// parts meet face to face: what crosses it passes from one part into another.
+void countCrossings(const Surface& s, const Parts& p, BodyInspection& r) {
+    const double tolerance = std::max(1e-6 * double(r.extent), 4.0 * double(r.coordinateSpacing));
+    for (const FacetPair& pair :
+         crossingFacets(s.positions, s.indices, tolerance, crossingSearchLimit)) {
+        if (r.selfCrossings + r.partCrossings == 0) {
+            const std::uint32_t* i = s.indices.data() + 3 * std::size_t(pair.first);
+            r.crossingAt = (s.positions[i[0]] + s.positions[i[1]] + s.positions[i[2]]) / 3.0f;
+        }
+        if (p.part[pair.first] == p.part[pair.second] && p.part[pair.first] != none)
+            ++r.selfCrossings;
+        else
+            ++r.partCrossings;
+    }
+}
+
 Vec3f unitOrZero(const Vec3f& v) {
     const Vec3d n = normalizedOrZero(vectorCast<double>(v));
     return isFinite(n) ? vectorCast<float>(n) : Vec3f{};
@@ -312,9 +338,18 @@ BodyInspection inspectBody(const TriangleMesh& body) {
         r.flatParts = doubles.opposed;
         // Only a surface that is all such pairs is a sheet; a few among closed parts are the
         // faces where an assembly's parts touch.
-        r.defect = doubles.opposed > 0 && 2 * doubles.opposed >= std::int64_t(kept)
-                       ? BodyDefect::flat
-                       : BodyDefect::overusedEdges;
+        if (doubles.opposed > 0 && 2 * doubles.opposed >= std::int64_t(kept)) {
+            r.defect = BodyDefect::flat;
+            return r;
+        }
+        // The parts that meet there, apart from the facets they share, and whether they also
+        // pass through each other: an assembly exported as it stands.
+        const Parts p = partsOf(n, kept, &doubles.doubled);
+        r.parts = p.count;
+        countCrossings(s, p, r);
+        r.defect = r.parts < 2           ? BodyDefect::overusedEdges
+                   : r.partCrossings > 0 ? BodyDefect::overlappingParts
+                                         : BodyDefect::touchingParts;
         return r;
     }
 
@@ -339,18 +374,7 @@ BodyInspection inspectBody(const TriangleMesh& body) {
         return r;
     }
 
-    const double tolerance = std::max(1e-6 * double(r.extent), 4.0 * double(r.coordinateSpacing));
-    for (const FacetPair& pair :
-         crossingFacets(s.positions, s.indices, tolerance, crossingSearchLimit)) {
-        if (r.selfCrossings + r.partCrossings == 0) {
-            const std::uint32_t* i = s.indices.data() + 3 * std::size_t(pair.first);
-            r.crossingAt = (s.positions[i[0]] + s.positions[i[1]] + s.positions[i[2]]) / 3.0f;
-        }
-        if (p.part[pair.first] == p.part[pair.second])
-            ++r.selfCrossings;
-        else
-            ++r.partCrossings;
-    }
+    countCrossings(s, p, r);
     for (std::uint32_t inner = 0; inner < p.count; ++inner) {
         for (std::uint32_t outer = 0; outer < p.count; ++outer) {
             if (inner == outer || !contains(parts[outer], parts[inner]))

@@ -19,10 +19,11 @@ enum class BodyDefect {
     nonFiniteCoordinates, // NaN or infinite
     coarseCoordinates,    // single precision is coarser than the body (far from the origin)
     openEdges,            // edges used by one facet only
-    overusedEdges,        // edges shared by more than two facets
+    overusedEdges,        // edges shared by more than two facets, within one part
     notOrientable,        // no choice of sides agrees along every edge
     flat,                 // a part that encloses no volume (zero thickness)
     overlappingParts,     // parts that cross or lie inside one another
+    touchingParts,        // parts that meet along edges or faces they share, and do not cross
     selfIntersecting,     // one part crosses itself
 };
 
@@ -40,7 +41,8 @@ struct BodyInspection {
     std::int64_t repeatedFacets = 0;
     /// Facets whose corners weld together: they have no area and are left out.
     std::int64_t collapsedFacets = 0;
-    /// Connected sets of facets (through edges shared by two facets).
+    /// Connected sets of facets (through edges shared by two facets); where edges are shared
+    /// by more, facets that lie on the same three vertices as another belong to none.
     std::int64_t parts = 0;
     /// Facets turned to agree with their neighbours or to face outward.
     std::int64_t reorientedFacets = 0;

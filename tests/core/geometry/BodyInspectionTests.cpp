@@ -154,13 +154,32 @@ std::vector<HostileBody> hostileBodies() {
              EXPECT_EQ(r.openEdges, 4);
          }},
         {"cubes sharing an edge", joined(cube(), box({1, 1, 0}, {2, 2, 1})),
-         BodyDefect::overusedEdges,
+         BodyDefect::touchingParts,
          [](const BodyInspection& r) {
              EXPECT_EQ(r.overusedEdges, 1);
+             EXPECT_EQ(r.parts, 2);
          }},
         {"cubes touching face to face, as an assembly's parts do",
-         joined(cube(), box({1, 0, 0}, {2, 1, 1})), BodyDefect::overusedEdges},
-        {"a facet given twice", joined(cube(), withoutLast(cube(), 11)), BodyDefect::overusedEdges},
+         joined(cube(), box({1, 0, 0}, {2, 1, 1})), BodyDefect::touchingParts,
+         [](const BodyInspection& r) {
+             EXPECT_EQ(r.parts, 2);
+             EXPECT_EQ(r.partCrossings, 0);
+         }},
+        {"an assembly of parts touching face to face, one passing through another",
+         joined(joined(cube(), box({1, 0, 0}, {2, 1, 1})),
+                box({0.25f, 0.25f, -0.5f}, {0.75f, 0.75f, 0.5f})),
+         BodyDefect::overlappingParts,
+         [](const BodyInspection& r) {
+             EXPECT_EQ(r.parts, 3);
+             EXPECT_GT(r.overusedEdges, 0);
+             EXPECT_GT(r.partCrossings, 0);
+             EXPECT_NEAR(r.crossingAt.z, 0.0f, 0.5f);
+         }},
+        {"a facet given twice", joined(cube(), withoutLast(cube(), 11)), BodyDefect::overusedEdges,
+         [](const BodyInspection& r) {
+             EXPECT_EQ(r.repeatedFacets, 1);
+             EXPECT_EQ(r.parts, 1);
+         }},
         {"two overlapping cubes", joined(cube(), cube(0.5f, 1.5f)), BodyDefect::overlappingParts,
          [](const BodyInspection& r) {
              EXPECT_EQ(r.parts, 2);

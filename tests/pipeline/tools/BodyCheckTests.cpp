@@ -41,9 +41,20 @@ TEST(BodyCheck, TheRefusalNamesTheDefect) {
          u"The body encloses no volume: it is a surface of zero thickness (a plate or sheet). "
          u"Give it a thickness in your CAD tool and load it again."_qs},
         {"sharing an edge", test::merged(cube, test::box({1, 1, 0}, {2, 2, 1})),
-         u"The surface is not one closed skin: 1 edge is shared by more than two facets (parts "
-         u"that touch along an edge or a face, or facets given twice). Separate or unite the "
-         u"parts in your CAD tool."_qs},
+         u"The body has 2 parts that touch: 1 edge is shared by more than two facets where they "
+         u"meet along an edge or a face. Unite them into one closed surface in your CAD tool, or "
+         u"move them apart."_qs},
+        {"a facet given twice",
+         test::merged(cube, test::withoutLastFacets(cube, cube.triangleCount() - 1)),
+         u"The surface is not one closed skin: 3 edges are shared by more than two facets "
+         u"(facets given twice, or a surface that touches itself). Repair it in your CAD "
+         u"tool."_qs},
+        {"touching face to face, one part through another",
+         test::merged(test::merged(cube, test::box({0, 0, 1}, {1, 1, 2})),
+                      test::box({0.25f, 0.25f, 0.5f}, {0.75f, 0.75f, 1.5f})),
+         u"The body has 3 parts that overlap: their surfaces cross (16 pairs of facets, the first "
+         u"near (0.667, 0.333, 1.000)), and 5 edges are shared by more than two facets where "
+         u"they touch. Unite them into one closed surface in your CAD tool."_qs},
         {"nested", test::merged(test::box({0, 0, 0}, {3, 3, 3}), cube),
          u"The body has 2 parts that overlap: 1 part lies inside another. Unite them into one "
          u"closed surface in your CAD tool."_qs},
@@ -52,7 +63,8 @@ TEST(BodyCheck, TheRefusalNamesTheDefect) {
         SCOPED_TRACE(r.name);
         const BodyInspection inspection = inspectBody(r.body);
         ASSERT_TRUE(inspection.defect);
-        EXPECT_EQ(BodyCheck::refusal(inspection), r.message);
+        EXPECT_EQ(BodyCheck::refusal(inspection), r.message)
+            << BodyCheck::refusal(inspection).toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "MeshingSupport.h"
 #include "TestBodies.h"
 #include "core/geometry/STLParser.h"
+#include "pipeline/BodyCheck.h"
 #include "pipeline/GMSHRunner.h"
 #include "pipeline/SolverFrame.h"
 #include "support/TestPaths.h"
@@ -136,8 +137,11 @@ TEST(MeshingCorpus, EveryClosedBodyMeshesAndEveryOtherIsRefused) {
         LogStore log{{}};
         const auto started = std::chrono::steady_clock::now();
         try {
-            const auto output = test::meshOnWorker(GMSHRunner(test::installRoot()),
-                                                   SolverFrame::toSolver(mesh), folder.path(), log);
+            // As a run does: refused before gmsh when the check finds a defect.
+            const TriangleMesh solverMesh = SolverFrame::toSolver(mesh);
+            const std::optional<TriangleMesh> turned = BodyCheck::prepare(solverMesh, log);
+            const auto output = test::meshOnWorker(
+                GMSHRunner(test::installRoot()), turned ? *turned : solverMesh, folder.path(), log);
             row.outcome = output.attempt == 1 ? "meshed" : "meshed on its facets";
             row.cells = output.header ? output.header->elements : -1;
             if (output.quality)
