@@ -111,6 +111,9 @@ QString BodyCheck::passedLine(const BodyInspection& r, double seconds) {
     if (r.collapsedFacets > 0)
         line += u" \u00B7 "_qs + count(r.collapsedFacets, "facet", "facets") +
                 u" without area left out"_qs;
+    if (r.surplusFacets > 0)
+        line += u" \u00B7 "_qs + count(r.surplusFacets, "facet", "facets") +
+                u" where two sides meet or given twice left out"_qs;
     return line + u" \u00B7 "_qs + fixed(seconds, 1) + u" s"_qs;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <tuple>
 
 namespace brisvane {
@@ -22,6 +23,8 @@ constexpr float largestReach = 1e15f;
 // Welding merges what lies closer than this share of the body (see TriangleMesh::welded); a
 // part thinner than that has no volume to mesh.
 constexpr double weldShare = 1e-5;
+// The mesher merges points closer than this share of the body (its geometry tolerance).
+constexpr double meshersMerge = 1e-6;
 
 float largestComponent(const Vec3f& v) {
     return std::max({v.x, v.y, v.z});
@@ -34,8 +37,8 @@ struct Surface {
     std::vector<std::uint32_t> original; // the body's facet number of each kept facet
 };
 
-Surface weldedSurface(const TriangleMesh& body) {
-    WeldedMesh welded = body.welded();
+Surface weldedSurface(const TriangleMesh& body, std::optional<float> epsilon = std::nullopt) {
+    WeldedMesh welded = body.welded(epsilon);
     Surface s;
     s.positions = std::move(welded.positions);
     s.indices.reserve(welded.indices.size());
@@ -57,6 +60,10 @@ struct Doubles {
     std::int64_t repeated = 0;
     /// Per kept facet: whether another facet lies on its three vertices.
     std::vector<std::uint8_t> doubled;
+    /// Per kept facet: whether the surface is whole without it. Of facets on the same three
+    /// vertices, those wound one way cancel as many wound the other way (the two sides of a
+    /// body where they meet with no room between them); of the rest, one stays.
+    std::vector<std::uint8_t> surplus;
 };
 
 Doubles doublesOf(const Surface& s) {
@@ -83,6 +90,7 @@ Doubles doublesOf(const Surface& s) {
     });
     Doubles d;
     d.doubled.assign(keys.size(), 0);
+    d.surplus.assign(keys.size(), 0);
     for (std::size_t k = 1; k < keys.size(); ++k) {
         if (!sameSet(keys[k - 1], keys[k]))
             continue;
@@ -92,7 +100,39 @@ Doubles doublesOf(const Surface& s) {
         else
             ++d.opposed;
     }
+    for (std::size_t begin = 0, end = 0; begin < keys.size(); begin = end) {
+        end = begin + 1;
+        while (end < keys.size() && sameSet(keys[begin], keys[end]))
+            ++end;
+        if (end - begin < 2)
+            continue;
+        std::vector<std::uint32_t> oneWay, otherWay;
+        for (std::size_t k = begin; k < end; ++k)
+            (keys[k].corners == keys[begin].corners ? oneWay : otherWay).push_back(keys[k].facet);
+        const std::vector<std::uint32_t>& more =
+            oneWay.size() >= otherWay.size() ? oneWay : otherWay;
+        const std::vector<std::uint32_t>& fewer = &more == &oneWay ? otherWay : oneWay;
+        for (const std::uint32_t f : fewer)
+            d.surplus[f] = 1;
+        const std::size_t staying = more.size() > fewer.size() ? 1 : 0;
+        for (std::size_t k = staying; k < more.size(); ++k)
+            d.surplus[more[k]] = 1;
+    }
     return d;
+}
+
+// The surface without the facets `out` marks.
+Surface without(const Surface& s, const std::vector<std::uint8_t>& out) {
+    Surface kept;
+    kept.positions = s.positions;
+    for (std::size_t f = 0; f < s.original.size(); ++f) {
+        if (out[f])
+            continue;
+        kept.indices.insert(kept.indices.end(), s.indices.begin() + 3 * std::ptrdiff_t(f),
+                            s.indices.begin() + 3 * std::ptrdiff_t(f) + 3);
+        kept.original.push_back(s.original[f]);
+    }
+    return kept;
 }
 
 // Per corner c (the edge from indices[c] to the next corner of its facet): the facet across
@@ -316,19 +356,53 @@ BodyInspection inspectBody(const TriangleMesh& body) {
         return r;
     }
 
-    const Surface s = weldedSurface(body);
-    const std::size_t kept = s.original.size();
+    Surface s = weldedSurface(body);
+    std::size_t kept = s.original.size();
     r.collapsedFacets = r.facets - std::int64_t(kept);
     if (kept == 0) {
         r.defect = BodyDefect::flat; // everything welded into points and lines
         return r;
     }
-    const Neighbours n = neighboursOf(s);
+    Neighbours n = neighboursOf(s);
     r.openEdges = n.openEdges;
     r.overusedEdges = n.overusedEdges;
     if (r.openEdges > 0) {
         r.defect = BodyDefect::openEdges;
         return r;
+    }
+    // Where a body's two sides meet closer than the weld (a sharp trailing edge, two parts'
+    // shared face), facets lie on the same three vertices; without them, the surface may be
+    // one closed skin. Or the two sides are apart, closer than the weld but as far as the
+    // mesher keeps them: welded as the mesher merges, the surface may be closed as it is.
+    const auto whole = [&r](Surface& candidate) -> std::optional<std::pair<Surface, Neighbours>> {
+        Neighbours cn = neighboursOf(candidate);
+        if (cn.openEdges > 0)
+            return std::nullopt;
+        if (cn.overusedEdges == 0)
+            return std::pair(std::move(candidate), std::move(cn));
+        Surface reduced = without(candidate, doublesOf(candidate).surplus);
+        Neighbours rn = neighboursOf(reduced);
+        if (reduced.original.empty() || rn.openEdges > 0 || rn.overusedEdges > 0)
+            return std::nullopt;
+        r.surplusFacets = std::int64_t(candidate.original.size() - reduced.original.size());
+        return std::pair(std::move(reduced), std::move(rn));
+    };
+    if (r.overusedEdges > 0) {
+        Surface same = s;
+        auto found = whole(same);
+        if (!found) {
+            Surface finer = weldedSurface(body, float(meshersMerge * double(r.extent)));
+            const std::size_t finerKept = finer.original.size();
+            found = whole(finer);
+            if (found)
+                r.collapsedFacets = r.facets - std::int64_t(finerKept);
+        }
+        if (found) {
+            r.overusedEdges = 0;
+            s = std::move(found->first);
+            n = std::move(found->second);
+            kept = s.original.size();
+        }
     }
     if (r.overusedEdges > 0) {
         // A facet given twice uses its edges twice more; given the other way round, it is
@@ -394,7 +468,7 @@ BodyInspection inspectBody(const TriangleMesh& body) {
         return r;
     }
 
-    if (r.reorientedFacets > 0 || r.collapsedFacets > 0)
+    if (r.reorientedFacets > 0 || r.collapsedFacets > 0 || r.surplusFacets > 0)
         r.changed = orientedBody(body, s, flip);
     return r;
 }

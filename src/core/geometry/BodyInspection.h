@@ -41,6 +41,9 @@ struct BodyInspection {
     std::int64_t repeatedFacets = 0;
     /// Facets whose corners weld together: they have no area and are left out.
     std::int64_t collapsedFacets = 0;
+    /// Facets on the same three vertices as others, left out: two sides of the body that meet
+    /// with no room between them, or a facet given twice.
+    std::int64_t surplusFacets = 0;
     /// Connected sets of facets (through edges shared by two facets); where edges are shared
     /// by more, facets that lie on the same three vertices as another belong to none.
     std::int64_t parts = 0;

@@ -159,25 +159,25 @@ std::vector<HostileBody> hostileBodies() {
              EXPECT_EQ(r.overusedEdges, 1);
              EXPECT_EQ(r.parts, 2);
          }},
-        {"cubes touching face to face, as an assembly's parts do",
-         joined(cube(), box({1, 0, 0}, {2, 1, 1})), BodyDefect::touchingParts,
-         [](const BodyInspection& r) {
-             EXPECT_EQ(r.parts, 2);
-             EXPECT_EQ(r.partCrossings, 0);
-         }},
-        {"an assembly of parts touching face to face, one passing through another",
-         joined(joined(cube(), box({1, 0, 0}, {2, 1, 1})),
+        {"an assembly of parts touching along an edge, one passing through another",
+         joined(joined(cube(), box({1, 1, 0}, {2, 2, 1})),
                 box({0.25f, 0.25f, -0.5f}, {0.75f, 0.75f, 0.5f})),
          BodyDefect::overlappingParts,
          [](const BodyInspection& r) {
              EXPECT_EQ(r.parts, 3);
-             EXPECT_GT(r.overusedEdges, 0);
+             EXPECT_EQ(r.overusedEdges, 1);
              EXPECT_GT(r.partCrossings, 0);
              EXPECT_NEAR(r.crossingAt.z, 0.0f, 0.5f);
          }},
-        {"a facet given twice", joined(cube(), withoutLast(cube(), 11)), BodyDefect::overusedEdges,
+        {"cubes touching face to face, one closed body without the face they share",
+         joined(cube(), box({1, 0, 0}, {2, 1, 1})), std::nullopt,
          [](const BodyInspection& r) {
-             EXPECT_EQ(r.repeatedFacets, 1);
+             EXPECT_EQ(r.parts, 1);
+             EXPECT_EQ(r.surplusFacets, 4);
+         }},
+        {"a facet given twice", joined(cube(), withoutLast(cube(), 11)), std::nullopt,
+         [](const BodyInspection& r) {
+             EXPECT_EQ(r.surplusFacets, 1);
              EXPECT_EQ(r.parts, 1);
          }},
         {"two overlapping cubes", joined(cube(), cube(0.5f, 1.5f)), BodyDefect::overlappingParts,
@@ -237,7 +237,8 @@ TEST(BodyInspection, NamesTheDefectOfEveryHostileBody) {
         if (r.defect) {
             EXPECT_FALSE(r.changed);
         } else if (r.changed) {
-            EXPECT_EQ(r.changed->triangleCount(), body.mesh.triangleCount());
+            EXPECT_EQ(std::int64_t(r.changed->triangleCount()),
+                      r.facets - r.collapsedFacets - r.surplusFacets);
         }
     }
 }
@@ -248,7 +249,7 @@ TEST(BodyInspection, TurnsEveryPartOutwardAndLeavesAGoodBodyAlone) {
             continue;
         SCOPED_TRACE(body.name);
         const BodyInspection r = inspectBody(body.mesh);
-        EXPECT_EQ(r.changed.has_value(), r.reorientedFacets > 0);
+        EXPECT_EQ(r.changed.has_value(), r.reorientedFacets > 0 || r.surplusFacets > 0);
         const TriangleMesh& meshed = r.changed ? *r.changed : body.mesh;
         // Outward: every part's volume positive, so the whole is too, and nothing left to turn.
         EXPECT_GT(meshed.enclosedVolume(), 0.0);

@@ -1,6 +1,7 @@
 #include "TestBodies.h"
 #include "pipeline/BodyCheck.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -44,17 +45,12 @@ TEST(BodyCheck, TheRefusalNamesTheDefect) {
          u"The body has 2 parts that touch: 1 edge is shared by more than two facets where they "
          u"meet along an edge or a face. Unite them into one closed surface in your CAD tool, or "
          u"move them apart."_qs},
-        {"a facet given twice",
-         test::merged(cube, test::withoutLastFacets(cube, cube.triangleCount() - 1)),
-         u"The surface is not one closed skin: 3 edges are shared by more than two facets "
-         u"(facets given twice, or a surface that touches itself). Repair it in your CAD "
-         u"tool."_qs},
-        {"touching face to face, one part through another",
-         test::merged(test::merged(cube, test::box({0, 0, 1}, {1, 1, 2})),
+        {"touching along an edge, one part through another",
+         test::merged(test::merged(cube, test::box({1, 1, 0}, {2, 2, 1})),
                       test::box({0.25f, 0.25f, 0.5f}, {0.75f, 0.75f, 1.5f})),
-         u"The body has 3 parts that overlap: their surfaces cross (16 pairs of facets, the first "
-         u"near (0.667, 0.333, 1.000)), and 5 edges are shared by more than two facets where "
-         u"they touch. Unite them into one closed surface in your CAD tool."_qs},
+         u"The body has 3 parts that overlap: their surfaces cross (8 pairs of facets, the first "
+         u"near (0.667, 0.333, 1.000)), and 1 edge is shared by more than two facets where they "
+         u"touch. Unite them into one closed surface in your CAD tool."_qs},
         {"nested", test::merged(test::box({0, 0, 0}, {3, 3, 3}), cube),
          u"The body has 2 parts that overlap: 1 part lies inside another. Unite them into one "
          u"closed surface in your CAD tool."_qs},
@@ -66,6 +62,16 @@ TEST(BodyCheck, TheRefusalNamesTheDefect) {
         EXPECT_EQ(BodyCheck::refusal(inspection), r.message)
             << BodyCheck::refusal(inspection).toStdString();
     }
+}
+
+// A sharp trailing edge whose sides, near its end, lie closer than the usual weld but as far
+// apart as the mesher keeps them: one closed body, not parts that touch.
+TEST(BodyCheck, ASharpTrailingEdgeThinnerThanTheWeldPasses) {
+    const TriangleMesh wing = test::sharpWing(1, 4, 0.06f, 100, 40);
+    const BodyInspection r = inspectBody(wing);
+    ASSERT_FALSE(r.defect) << BodyCheck::refusal(r).toStdString();
+    EXPECT_EQ(r.parts, 1);
+    EXPECT_EQ(r.overusedEdges, 0);
 }
 
 TEST(BodyCheck, CrossingsArePlacedInTheApplicationsFrame) {
