@@ -284,6 +284,37 @@ bool insidePart(const Surface& s, const Parts& p, std::uint32_t id, const Vec3d&
     return crossings % 2 == 1;
 }
 
+Vec3d facetNormal(const Surface& s, std::size_t f) {
+    const std::uint32_t* i = s.indices.data() + 3 * f;
+    const Vec3d a = vectorCast<double>(s.positions[i[0]]);
+    return cross(vectorCast<double>(s.positions[i[1]]) - a,
+                 vectorCast<double>(s.positions[i[2]]) - a);
+}
+
+// A small facet folded over its neighbours (its apex crossed its base in the export) is wound
+// against them along every edge, yet faces the way they do: turned to agree with them, it
+// would face the other way and make a crease of 180 degrees, which a mesher cannot
+// parametrize. Such a facet keeps its winding.
+void keepFolds(const Surface& s, const Neighbours& n, std::vector<std::uint8_t>& flip) {
+    const auto facing = [&](std::size_t f) {
+        const Vec3d normal = facetNormal(s, f);
+        return flip[f] ? normal * -1.0 : normal;
+    };
+    std::vector<std::uint32_t> folds;
+    for (std::size_t f = 0; f < flip.size(); ++f) {
+        if (!flip[f])
+            continue;
+        const Vec3d own = facing(f);
+        bool against = true;
+        for (std::size_t c = 3 * f; c < 3 * f + 3 && against; ++c)
+            against = n.facet[c] != none && dot(own, facing(n.facet[c])) < 0.0;
+        if (against)
+            folds.push_back(std::uint32_t(f));
+    }
+    for (const std::uint32_t f : folds)
+        flip[f] = 0;
+}
+
 // Crossing facet pairs, within a part and between parts. A facet of no part lies where two
 // parts meet face to face: what crosses it passes from one part into another.
 void countCrossings(const Surface& s, const Parts& p, BodyInspection& r) {
@@ -307,20 +338,45 @@ Vec3f unitOrZero(const Vec3f& v) {
 }
 
 // The body's own coordinates, facets turned where they must be, collapsed facets left out.
+// The body's own coordinates, facets turned where they must be, collapsed facets left out but
+// for the `standing` ones, which stay as they are.
 TriangleMesh orientedBody(const TriangleMesh& body, const Surface& s,
-                          const std::vector<std::uint8_t>& flip) {
-    std::vector<Vec3f> positions(3 * s.original.size());
+                          const std::vector<std::uint8_t>& flip,
+                          const std::vector<std::uint32_t>& standing) {
+    std::vector<Vec3f> positions(3 * (s.original.size() + standing.size()));
     std::vector<Vec3f> normals(positions.size());
-    for (std::size_t f = 0; f < s.original.size(); ++f) {
-        const Vec3f* corner = body.positions().data() + 3 * std::size_t(s.original[f]);
+    for (std::size_t f = 0; f < s.original.size() + standing.size(); ++f) {
+        const bool kept = f < s.original.size();
+        const std::uint32_t from = kept ? s.original[f] : standing[f - s.original.size()];
+        const bool turn = kept && flip[f];
+        const Vec3f* corner = body.positions().data() + 3 * std::size_t(from);
         Vec3f* p = positions.data() + 3 * f;
         p[0] = corner[0];
-        p[1] = corner[flip[f] ? 2 : 1];
-        p[2] = corner[flip[f] ? 1 : 2];
+        p[1] = corner[turn ? 2 : 1];
+        p[2] = corner[turn ? 1 : 2];
         const Vec3f n = unitOrZero(cross(p[1] - p[0], p[2] - p[0]));
         normals[3 * f] = normals[3 * f + 1] = normals[3 * f + 2] = n;
     }
     return TriangleMesh(std::move(positions), std::move(normals));
+}
+
+// The facets that collapse in `s` (neither kept nor `surplus`) but not where the mesher merges
+// points: left out, they would leave it a hole.
+std::vector<std::uint32_t> standingFacets(const TriangleMesh& body, const Surface& s,
+                                          const std::vector<std::uint32_t>& surplus, float merge) {
+    std::vector<std::uint8_t> accounted(body.triangleCount(), 0);
+    for (const std::uint32_t f : s.original)
+        accounted[f] = 1;
+    for (const std::uint32_t f : surplus)
+        accounted[f] = 1;
+    const WeldedMesh merged = body.welded(merge);
+    std::vector<std::uint32_t> standing;
+    for (std::uint32_t f = 0; f < accounted.size(); ++f) {
+        const std::uint32_t* i = merged.indices.data() + 3 * std::size_t(f);
+        if (!accounted[f] && i[0] != i[1] && i[1] != i[2] && i[2] != i[0])
+            standing.push_back(f);
+    }
+    return standing;
 }
 
 } // namespace
@@ -374,7 +430,9 @@ BodyInspection inspectBody(const TriangleMesh& body) {
     // shared face), facets lie on the same three vertices; without them, the surface may be
     // one closed skin. Or the two sides are apart, closer than the weld but as far as the
     // mesher keeps them: welded as the mesher merges, the surface may be closed as it is.
-    const auto whole = [&r](Surface& candidate) -> std::optional<std::pair<Surface, Neighbours>> {
+    std::vector<std::uint32_t> surplusOriginal;
+    const auto whole = [&r, &surplusOriginal](
+                           Surface& candidate) -> std::optional<std::pair<Surface, Neighbours>> {
         Neighbours cn = neighboursOf(candidate);
         if (cn.openEdges > 0)
             return std::nullopt;
@@ -385,6 +443,10 @@ BodyInspection inspectBody(const TriangleMesh& body) {
         if (reduced.original.empty() || rn.openEdges > 0 || rn.overusedEdges > 0)
             return std::nullopt;
         r.surplusFacets = std::int64_t(candidate.original.size() - reduced.original.size());
+        const std::vector<std::uint8_t> surplus = doublesOf(candidate).surplus;
+        for (std::size_t f = 0; f < surplus.size(); ++f)
+            if (surplus[f])
+                surplusOriginal.push_back(candidate.original[f]);
         return std::pair(std::move(reduced), std::move(rn));
     };
     if (r.overusedEdges > 0) {
@@ -436,10 +498,11 @@ BodyInspection inspectBody(const TriangleMesh& body) {
     }
     const std::vector<PartMeasure> parts = measure(s, p);
     std::vector<std::uint8_t> flip(kept);
-    for (std::size_t f = 0; f < kept; ++f) {
+    for (std::size_t f = 0; f < kept; ++f)
         flip[f] = p.turned[f] ^ (parts[p.part[f]].volume < 0.0 ? 1 : 0);
+    keepFolds(s, n, flip);
+    for (std::size_t f = 0; f < kept; ++f)
         r.reorientedFacets += flip[f];
-    }
     for (const PartMeasure& pm : parts)
         if (2.0 * std::abs(pm.volume) <= weldShare * double(r.extent) * pm.area)
             ++r.flatParts;
@@ -468,8 +531,13 @@ BodyInspection inspectBody(const TriangleMesh& body) {
         return r;
     }
 
+    std::vector<std::uint32_t> standing;
+    if (r.collapsedFacets > 0) {
+        standing = standingFacets(body, s, surplusOriginal, float(meshersMerge * double(r.extent)));
+        r.collapsedFacets -= std::int64_t(standing.size());
+    }
     if (r.reorientedFacets > 0 || r.collapsedFacets > 0 || r.surplusFacets > 0)
-        r.changed = orientedBody(body, s, flip);
+        r.changed = orientedBody(body, s, flip, standing);
     return r;
 }
 
