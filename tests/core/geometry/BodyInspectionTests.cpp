@@ -76,6 +76,23 @@ TriangleMesh dentedThroughCube() {
     return meshOf(points, faces);
 }
 
+// A unit cube whose top is a fan around its centre, one of whose facets has its corner E
+// pushed just across the edge to the centre, over its neighbour, and is listed the other way
+// round: wound against its three neighbours, it faces up as they do (a fold in a CAD export).
+TriangleMesh foldedTopCube() {
+    std::vector<Vec3f> points = cubeCorners();
+    points.push_back({0.5f, 0.5f, 1});   // 8: the centre M
+    points.push_back({0.76f, 0.26f, 1}); // 9: E, across the edge from corner 5 to M
+    std::vector<Triangle> faces;
+    for (const Triangle& f : cubeFaces())
+        if (!(f[0] == 4 && (f[1] == 5 || f[1] == 7)))
+            faces.push_back(f);
+    for (const Triangle& f :
+         std::vector<Triangle>{{4, 5, 9}, {5, 9, 8}, {8, 4, 9}, {5, 7, 8}, {7, 6, 8}, {6, 4, 8}})
+        faces.push_back(f);
+    return meshOf(points, faces);
+}
+
 // A latitude-longitude sphere, wound outward.
 TriangleMesh sphere(float radius, int segments) {
     std::vector<Vec3f> points;
@@ -213,6 +230,13 @@ std::vector<HostileBody> hostileBodies() {
          turned(cube(), [](std::size_t f) { return f == 2 || f == 3; }), std::nullopt,
          [](const BodyInspection& r) {
              EXPECT_EQ(r.reorientedFacets, 2);
+         }},
+        // Turned to agree with its neighbours, it would face against them all: a crease of 180
+        // degrees that gmsh cannot parametrize (the propeller's four such facets).
+        {"a cube with a facet folded over its neighbours", foldedTopCube(), std::nullopt,
+         [](const BodyInspection& r) {
+             EXPECT_EQ(r.reorientedFacets, 0);
+             EXPECT_EQ(r.orientationConflicts, 0);
          }},
         {"a cube inside out", turned(cube(), [](std::size_t) { return true; }), std::nullopt,
          [](const BodyInspection& r) {
