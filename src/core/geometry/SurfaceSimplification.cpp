@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -157,9 +158,12 @@ public:
     }
 
     void even(const std::function<float(const Vec3f&)>& size, float smallest, double tolerance,
-              std::size_t maxFacets) {
+              std::size_t maxFacets, double apart) {
         queueing_ = false;
         smallest_ = smallest;
+        apart_ = apart;
+        for (std::uint32_t v = 0; v < points_.size(); ++v)
+            place(v);
         sizes_.reserve(points_.size());
         for (const Vec3d& p : points_)
             sizes_.push_back(size(single(p)));
@@ -174,6 +178,9 @@ public:
             if (splits + collapses + flips == 0)
                 break;
         }
+        // A needle's collapse in the last pass can leave an edge a split must shorten.
+        for (int pass = 0; pass < 8 && splitLong(size, maxFacets) > 0; ++pass)
+            flipThin(tolerance);
     }
 
     // Every edge on exactly two facets.
@@ -275,6 +282,37 @@ private:
         return Quadric::ofPlane(unit, -dot(unit, points_[v[0]]));
     }
 
+    // The cell of the grid of `apart_` that holds p.
+    static std::uint64_t cellOf(const Vec3d& p, double apart) {
+        const auto index = [apart](double x) {
+            return std::uint64_t(std::int64_t(std::floor(x / apart))) & 0x1fffff;
+        };
+        return index(p.x) << 42 | index(p.y) << 21 | index(p.z);
+    }
+
+    void place(std::uint32_t v) { nearby_[cellOf(points_[v], apart_)].push_back(v); }
+
+    // Whether a point at `at` would come closer than `apart_` to a corner other than a and b: a
+    // mesher that merges such corners makes one of two facets on either side of a thin sharp
+    // edge, or an edge of three facets. A corner that moved may be listed where it was.
+    bool crowded(const Vec3d& at, std::uint32_t a, std::uint32_t b) const {
+        if (!(apart_ > 0) || at == points_[a] || at == points_[b])
+            return false;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    const Vec3d probe = at + Vec3d{dx * apart_, dy * apart_, dz * apart_};
+                    const auto found = nearby_.find(cellOf(probe, apart_));
+                    if (found == nearby_.end())
+                        continue;
+                    for (std::uint32_t w : found->second)
+                        if (w != a && w != b && !around_[w].empty() &&
+                            lengthSquared(points_[w] - at) < apart_ * apart_)
+                            return true;
+                }
+        return false;
+    }
+
     std::size_t splitLong(const std::function<float(const Vec3f&)>& size, std::size_t maxFacets) {
         std::vector<std::pair<double, std::array<std::uint32_t, 2>>> long_;
         for (const auto& e : liveEdges()) {
@@ -293,6 +331,8 @@ private:
                 continue;
             const auto m = std::uint32_t(points_.size());
             const Vec3d at = (points_[e[0]] + points_[e[1]]) * 0.5;
+            if (crowded(at, e[0], e[1]))
+                continue;
             Quadric q = planeOf(facets[0]);
             q += planeOf(facets[1]);
             points_.push_back(at);
@@ -300,6 +340,7 @@ private:
             stamps_.push_back(0);
             sizes_.push_back(size(single(at)));
             around_.emplace_back();
+            place(m);
             if (creases_.erase(key(e[0], e[1])) > 0) {
                 creases_.insert(key(e[0], m));
                 creases_.insert(key(m, e[1]));
@@ -431,6 +472,10 @@ private:
             Quadric q = quadrics_[a];
             q += quadrics_[b];
             collapseCost(a, b, at);
+            // A point that would come too close to another corner goes to the nearer end of
+            // the edge instead.
+            if (crowded(at, a, b))
+                at = q.at(points_[a]) <= q.at(points_[b]) ? points_[a] : points_[b];
             if (!onCreases(a, b, at) || q.at(at) > limit || !collapsible(a, b, at)) {
                 // An edge the surface needs sets the size around it, down to the smallest, so
                 // that the next splits make its neighbours as short and their facets round.
@@ -440,9 +485,13 @@ private:
                 sizes_[b] = std::min(sizes_[b], kept);
                 continue;
             }
-            if (stretches(a, b, at))
+            // A needle's short edge goes even where its neighbours' edges grow past a split:
+            // the next splits shorten those, where a strip of needles along a thin sharp edge
+            // would stay one, its far corners too close to the other side to split its edges.
+            if (length(points_[a] - points_[b]) >= smallest_ / keptAspect && stretches(a, b, at))
                 continue;
             collapse(a, b, at);
+            place(a);
             sizes_[a] = std::min(sizes_[a], sizes_[b]);
             moveCreases(a, b);
             ++collapses;
@@ -679,6 +728,8 @@ private:
     bool queueing_ = true;
     std::vector<float> sizes_;
     float smallest_ = 0;
+    double apart_ = 0;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> nearby_;
     std::unordered_set<std::uint64_t> creases_;
     std::vector<int> creaseCount_;
 };
@@ -687,6 +738,9 @@ private:
 
 TriangleMesh evened(const TriangleMesh& mesh, const std::function<float(const Vec3f&)>& size,
                     float smallest, float tolerance, std::size_t maxFacets) {
+    // gmsh merges corners within a few millionths of the body's size (10 µm on a 3 m wing, of
+    // the 1e-6 its geometry tolerance says): evening keeps new corners farther from every other.
+    constexpr double mergedWithin = 5e-6;
     // Corners welded as the mesher welds them, within a millionth of the body's size: a closed
     // body's seams differ by rounding.
     const Vec3f extent = mesh.boundingMax() - mesh.boundingMin();
@@ -698,7 +752,7 @@ TriangleMesh evened(const TriangleMesh& mesh, const std::function<float(const Ve
         Simplifier simplifier(welded);
         if (!simplifier.closedManifold())
             return mesh;
-        simplifier.even(size, smallest, double(within), maxFacets);
+        simplifier.even(size, smallest, double(within), maxFacets, mergedWithin * double(largest));
         if (!simplifier.closedManifold())
             continue;
         TriangleMesh even = simplifier.mesh();

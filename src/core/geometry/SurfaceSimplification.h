@@ -22,7 +22,10 @@ TriangleMesh simplified(const TriangleMesh& mesh, std::size_t targetFacets, floa
 /// Edges longer than 4/3 of the size are split at their middle, which moves nothing; edges
 /// shorter than 4/5 of it are collapsed, under the checks of `simplified`, where that moves the
 /// surface by at most `tolerance`; a short edge that must stay asks for its own length (not under
-/// `smallest`) around it, so that its neighbours are split to match. An edge between two facets
+/// `smallest`) around it, so that its neighbours are split to match. No corner is made or moved
+/// within a few millionths of the body's size of another, where gmsh would merge them. An edge
+/// far shorter than `smallest` (a needle's) is collapsed even where that leaves longer edges
+/// around it for the next splits. An edge between two facets
 /// that lie within `tolerance` of one plane is flipped where that makes them rounder. Splits
 /// stop at `maxFacets`. Where the result would cross itself, it is made again within a tenth of
 /// the tolerance, and failing that the mesh is returned as is, as is anything but a closed

@@ -3,12 +3,15 @@
 #include "core/geometry/SurfaceSimplification.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
 #include <numbers>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace brisvane {
 namespace {
@@ -212,6 +215,59 @@ TriangleMesh sharpBiconvexWing(int chordPoints) {
     return test::meshOf(points, faces);
 }
 
+// The corners of `mesh` that `reference` does not have, each within `distance` of another corner.
+std::vector<Vec3f> newCornersCloserThan(const TriangleMesh& mesh, const TriangleMesh& reference,
+                                        float distance) {
+    const auto cell = [distance](const Vec3f& p) {
+        return std::array<long, 3>{long(std::floor(p.x / distance)),
+                                   long(std::floor(p.y / distance)),
+                                   long(std::floor(p.z / distance))};
+    };
+    const WeldedMesh corners = mesh.welded(0.0f);
+    std::map<std::array<long, 3>, std::vector<Vec3f>> grid;
+    for (const Vec3f& p : corners.positions)
+        grid[cell(p)].push_back(p);
+    std::set<std::array<float, 3>> own;
+    for (const Vec3f& p : reference.positions())
+        own.insert({p.x, p.y, p.z});
+    std::vector<Vec3f> crowded;
+    for (const Vec3f& p : corners.positions) {
+        if (own.contains({p.x, p.y, p.z}))
+            continue;
+        const auto c = cell(p);
+        bool near = false;
+        for (long dx = -1; dx <= 1; ++dx)
+            for (long dy = -1; dy <= 1; ++dy)
+                for (long dz = -1; dz <= 1; ++dz) {
+                    const auto found = grid.find({c[0] + dx, c[1] + dy, c[2] + dz});
+                    if (found != grid.end())
+                        for (const Vec3f& q : found->second)
+                            near = near || (q != p && length(q - p) < distance);
+                }
+        if (near)
+            crowded.push_back(p);
+    }
+    return crowded;
+}
+
+// A sharp trailing edge whose last strip of facets is a few hundred-thousandths of the chord
+// wide: evened, its long edges were halved there, and the halves on the upper and lower sides
+// came within gmsh's merging distance of each other; gmsh made them one corner and found edges
+// of three facets. No corner the evening makes comes that close to another.
+TEST(SurfaceSimplification, EvenedCornersStayApartAtAThinSharpEdge) {
+    const TriangleMesh wing = sharpBiconvexWing(200);
+    ASSERT_TRUE(closedManifold(wing));
+    const TriangleMesh even = SurfaceSimplification::evened(
+        wing, [](const Vec3f&) { return 0.1f; }, 0.1f / 25, 0.004f, 20'000);
+    ASSERT_NE(even, wing);
+    EXPECT_TRUE(closedManifold(even));
+    // gmsh merged corners 9 µm apart on a wing 3 m across.
+    const std::vector<Vec3f> crowded = newCornersCloserThan(even, wing, 8e-6f);
+    EXPECT_TRUE(crowded.empty()) << crowded.size()
+                                 << " corners, the first at x = " << crowded.front().x
+                                 << ", y = " << crowded.front().y;
+}
+
 // Bodies whose facets a volume mesher would keep as they are: a wing of one span-long facet
 // per strip (needles up to 700 times longer than wide), a box of two facets per face ten cells
 // across, a lens and a sharp-edged wing whose sides lie within the tolerance of each other near
@@ -235,8 +291,10 @@ TEST(SurfaceSimplification, EvenedFacetsAreNearTheSizeAskedAndNoneIsANeedle) {
         {"wing", SampleBodies::ellipticWing(1, 6, 0.12f, 48, 1), 0.3f, 0.006f, 1.0, 1.5},
         {"box", test::cube(0, 1), 0.1f, 0.002f, 90.0, 30.0},
         {"lens", TriangleMesh(flat, sphere.normals()), 0.1f, 0.002f, 5.0, 1.5},
-        // Its sharp edges' ends stay where they are: the facets there stay thinner.
-        {"sharp wing", sharpBiconvexWing(40), 0.1f, 0.004f, 0.1, 0.5},
+        // Its sharp edges' ends stay where they are: the facets there stay thinner. A strip of
+        // needles along a sharp edge stayed one (0.56°) while its short edges' collapses were
+        // refused for the neighbours they stretched.
+        {"sharp wing", sharpBiconvexWing(40), 0.1f, 0.004f, 0.1, 2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

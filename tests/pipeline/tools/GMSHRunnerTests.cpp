@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -437,9 +438,22 @@ TEST_F(FakeGmsh, ASurfaceThatCannotBeParametrizedGoesToTheFacetsAtOnce) {
     EXPECT_TRUE(named);
 }
 
+// Facets thinner than a tenth of an equilateral one's height for its edges.
+std::size_t needles(const TriangleMesh& mesh) {
+    std::size_t count = 0;
+    const auto& p = mesh.positions();
+    for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
+        const Vec3f a = p[i], b = p[i + 1], c = p[i + 2];
+        const float sum = lengthSquared(b - a) + lengthSquared(c - b) + lengthSquared(a - c);
+        count += 2 * std::sqrt(3.0f) * length(cross(b - a, c - a)) < 0.1f * sum;
+    }
+    return count;
+}
+
 // gmsh took 11 minutes over a million-facet sphere, most of them parametrizing its facets, and
 // 40 s over a wing of 51,000 needles at its leading edge: a body of far finer facets than its
-// cells reaches gmsh with fewer, about the cells' sizes, still closed and of the same extent.
+// cells reaches gmsh with fewer, about the cells' sizes, still closed and of the same extent;
+// the wing's needles, split along its span and collapsed along its chord, leave a tenth as many.
 TEST_F(FakeGmsh, AFinelyFacetedBodyReachesGmshWithFewerFacets) {
     struct Case {
         const char* name;
@@ -459,7 +473,10 @@ TEST_F(FakeGmsh, AFinelyFacetedBodyReachesGmshWithFewerFacets) {
         const std::string bytes = test::readFile(folder / "input.stl");
         const TriangleMesh sent =
             STLParser::parse(std::as_bytes(std::span(bytes.data(), bytes.size())));
-        EXPECT_LT(sent.triangleCount(), c.body.triangleCount());
+        if (c.simplified) {
+            EXPECT_LT(sent.triangleCount(), c.body.triangleCount());
+        }
+        EXPECT_LT(needles(sent), std::max<std::size_t>(needles(c.body) / 10, 10));
         EXPECT_GT(sent.triangleCount(), 1000u);
         EXPECT_EQ(sent.openEdgeCount(), 0);
         const Vec3f extent = sent.boundingMax() - sent.boundingMin();
