@@ -337,7 +337,6 @@ Vec3f unitOrZero(const Vec3f& v) {
     return isFinite(n) ? vectorCast<float>(n) : Vec3f{};
 }
 
-// The body's own coordinates, facets turned where they must be, collapsed facets left out.
 // The body's own coordinates, facets turned where they must be, collapsed facets left out but
 // for the `standing` ones, which stay as they are.
 TriangleMesh orientedBody(const TriangleMesh& body, const Surface& s,
@@ -438,12 +437,12 @@ BodyInspection inspectBody(const TriangleMesh& body) {
             return std::nullopt;
         if (cn.overusedEdges == 0)
             return std::pair(std::move(candidate), std::move(cn));
-        Surface reduced = without(candidate, doublesOf(candidate).surplus);
+        const std::vector<std::uint8_t> surplus = doublesOf(candidate).surplus;
+        Surface reduced = without(candidate, surplus);
         Neighbours rn = neighboursOf(reduced);
         if (reduced.original.empty() || rn.openEdges > 0 || rn.overusedEdges > 0)
             return std::nullopt;
         r.surplusFacets = std::int64_t(candidate.original.size() - reduced.original.size());
-        const std::vector<std::uint8_t> surplus = doublesOf(candidate).surplus;
         for (std::size_t f = 0; f < surplus.size(); ++f)
             if (surplus[f])
                 surplusOriginal.push_back(candidate.original[f]);

@@ -25,11 +25,10 @@ TriangleMesh simplified(const TriangleMesh& mesh, std::size_t targetFacets, floa
 /// `smallest`) around it, so that its neighbours are split to match. No corner is made or moved
 /// within a few millionths of the body's size of another, where gmsh would merge them. An edge
 /// far shorter than `smallest` (a needle's) is collapsed even where that leaves longer edges
-/// around it for the next splits. An edge between two facets
-/// that lie within `tolerance` of one plane is flipped where that makes them rounder. Splits
-/// stop at `maxFacets`. Where the result would cross itself, it is made again within a tenth of
-/// the tolerance, and failing that the mesh is returned as is, as is anything but a closed
-/// surface of two facets on every edge.
+/// around it for the next splits. An edge between two facets that lie within `tolerance` of one
+/// plane is flipped where that makes them rounder. Splits stop at `maxFacets`. Where the result
+/// would cross itself, it is made again within a tenth of the tolerance, and failing that the
+/// mesh is returned as is, as is anything but a closed surface of two facets on every edge.
 TriangleMesh evened(const TriangleMesh& mesh, const std::function<float(const Vec3f&)>& size,
                     float smallest, float tolerance, std::size_t maxFacets);
 
