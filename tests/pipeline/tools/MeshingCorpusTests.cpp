@@ -152,7 +152,8 @@ TEST(MeshingCorpus, EveryClosedBodyMeshesAndEveryOtherIsRefused) {
         }
         row.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        // BRISVANE_CORPUS_KEEP names a folder to keep each body's run folder in, for a look.
+        // BRISVANE_CORPUS_KEEP names a folder to keep each body's run folder and log in, for a
+        // look.
         if (const char* keep = std::getenv("BRISVANE_CORPUS_KEEP")) {
             std::string name = body.name;
             std::replace(name.begin(), name.end(), '/', '-');
@@ -160,12 +161,16 @@ TEST(MeshingCorpus, EveryClosedBodyMeshesAndEveryOtherIsRefused) {
             fs::create_directories(fs::path(keep) / name, ignored);
             fs::copy(folder.path(), fs::path(keep) / name,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
+            // With the run's log, gmsh's stage timings among it.
+            QFile logFile(QString::fromStdString((fs::path(keep) / name / "log.txt").string()));
+            if (logFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                for (const auto& [level, text] : test::linesOf(log))
+                    logFile.write(text.toUtf8() + '\n');
         }
-        // Why the first run failed, when a second one followed.
-        const QString prefix = u"Remeshing the body's surface failed: "_qs;
+        // Why a run failed, when another followed.
         for (const auto& [level, text] : test::linesOf(log))
-            if (level == LogStore::Level::warn && text.startsWith(prefix))
-                row.outcome += " (first run: " + text.mid(prefix.size()).toStdString() + ")";
+            if (level == LogStore::Level::warn && text.startsWith(u"Remeshing the"_qs))
+                row.outcome += " (" + text.toStdString() + ")";
         std::printf("%-28s %9zu %6lld  %-24.160s %9lld %7.2f %7.1f\n", row.name.c_str(), row.facets,
                     static_cast<long long>(row.openEdges), row.outcome.c_str(),
                     static_cast<long long>(row.cells), row.worstDihedral, row.seconds);
