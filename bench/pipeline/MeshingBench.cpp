@@ -74,6 +74,10 @@ BENCHMARK_CAPTURE(Mesh, coarse_naca_wing, test::nacaWing(1.0f, 2.0f, 12, 3));
 BENCHMARK_CAPTURE(Mesh, sharp_wing_25k, test::sharpWing(1.0f, 3.0f, 0.12f, 250, 50))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+// A long wing: its skins, flattened whole, sent gmsh's surface mesher to its slow fallback.
+BENCHMARK_CAPTURE(Mesh, sharp_wing_ar10, test::sharpWing(1.0f, 10.0f, 0.21f, 60, 60))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 // A CAD export of Open CASCADE's sample data (package occt-misc), when installed.
 BENCHMARK_CAPTURE(Mesh, cad_export_27k,
                   readSTL(u"/usr/share/opencascade/data/stl/TR12J_OCC.stl"_qs))

@@ -230,7 +230,7 @@ std::filesystem::path GMSHRunner::facetsTemplatePath(const std::filesystem::path
 }
 
 std::string GMSHRunner::fillTemplate(std::string_view templateText, const FarField& f,
-                                     const WallLayers& layers) {
+                                     const WallLayers& layers, std::size_t patchFacets) {
     auto number = [](float value) {
         return formatFixed(double(value), 6);
     };
@@ -247,6 +247,7 @@ std::string GMSHRunner::fillTemplate(std::string_view templateText, const FarFie
     SU2ConfigTemplate::replaceAll(text, "{{LAYER_COUNT}}", std::to_string(layers.count));
     SU2ConfigTemplate::replaceAll(text, "{{LAYER_FIRST}}", exact(layers.firstHeight));
     SU2ConfigTemplate::replaceAll(text, "{{LAYER_GROWTH}}", exact(layers.growth));
+    SU2ConfigTemplate::replaceAll(text, "{{PATCH_FACETS}}", std::to_string(patchFacets));
     return text;
 }
 
@@ -589,15 +590,17 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
         quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
     }
     // Facets evened to the cells can fail the remeshing where the body's own pass it (a CAD
-    // part's many small features, evened to a curved part's finest cells): those get it too,
-    // before the body's own facets are meshed as they stand.
+    // part's many small features, evened to a curved part's finest cells): those get it too, in
+    // gmsh's whole patches, before the body's own facets are meshed as they stand.
     if (!attempt.output && remeshedAsFacets) {
         appendAndWait(log,
                       u"Remeshing the evened facets failed: "_qs +
                           QString::fromUtf8(attempt.error->what()) +
-                          u". Remeshing the body's own facets"_qs,
+                          u". Remeshing the body's own facets in whole patches"_qs,
                       Level::warn, stop);
         body.writeBinarySTL(stl);
+        writeAtomically(runFolder / "mesh.geo",
+                        fillTemplate(templateText, f, layers, wholePatches));
         attempt = runGmsh(*gmsh, "mesh.geo", runFolder, log, stop, body.triangleCount(),
                           timeBound_.value_or(timeBoundSeconds(body.triangleCount(), !facetsText)),
                           facetsRun);

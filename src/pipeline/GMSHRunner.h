@@ -73,6 +73,11 @@ public:
     /// lcMin / `remeshingFinestFacet` around a short edge that must stay: gmsh remeshes them, and
     /// finer ones cost its parametrization seconds.
     static constexpr float remeshingFinestFacet = 5;
+    /// gmsh flattens the remeshed surface in patches of at most `patchFacets` facets; a retry
+    /// on the body's own facets gets `wholePatches`, gmsh's own bound, as it had before: which
+    /// small patch fails depends on where the cuts fall.
+    static constexpr std::size_t patchFacets = 1000;
+    static constexpr std::size_t wholePatches = 250'000;
     /// The flow the near-wall layers are sized for.
     struct FreeStream {
         double speed = 0;   ///< m/s
@@ -103,9 +108,10 @@ public:
     static double timeBoundSeconds(std::size_t facets, bool lastRun = true);
 
     /// The geometry script with its placeholders filled: the box and sizes with "%.6f", the
-    /// layers in their shortest exact form, both in the C locale.
+    /// layers and the patches' facets in their shortest exact form, all in the C locale.
     static std::string fillTemplate(std::string_view templateText, const FarField& farField,
-                                    const WallLayers& layers = {});
+                                    const WallLayers& layers = {},
+                                    std::size_t patchFacets = GMSHRunner::patchFacets);
 
     /// The layers for `body` in `freeStream` inside `farField`, with the reason there are none
     /// when the body cannot have them (empty otherwise).

@@ -25,6 +25,10 @@ Mesh.AngleToleranceFacetOverlap = 0.01;
 // The sizes along a curve are integrated to a thousandth: gmsh's usual billionth, on sizes
 // read from a grid, costs seconds of 1-D meshing for the same points.
 Mesh.LcIntegrationPrecision = 1e-3;
+// Patches of at most this many facets. gmsh flattens each patch onto a disk, and a long one (a
+// wing's skin from root to tip) is squeezed there so hard that its surface mesher fails and
+// falls back to its slowest method, for many seconds per patch, often leaving folded triangles.
+Mesh.ReparamMaxTriangles = {{PATCH_FACETS}};
 
 Merge "{{STL_FILENAME}}";
 

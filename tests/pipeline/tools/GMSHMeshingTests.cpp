@@ -240,8 +240,7 @@ TEST_P(ThinBodyMeshing, RemeshesItsSurfaceAtTheGeometrysSizes) {
     EXPECT_GE(bodyFacets(output.meshURL), GetParam().leastFacets);
     bool named = false;
     for (const auto& [level, text] : test::linesOf(log)) {
-        EXPECT_FALSE(text.startsWith(u"Remeshing the body's surface failed"_qs))
-            << text.toStdString();
+        EXPECT_FALSE(text.startsWith(u"Remeshing the"_qs)) << text.toStdString();
         named = named ||
                 (level == Level::info && text.startsWith(QString::fromUtf16(GetParam().sizesLine)));
     }

@@ -8,6 +8,7 @@
 #include "pipeline/GMSHError.h"
 #include "pipeline/GMSHRunner.h"
 #include "pipeline/ManagedProcess.h"
+#include "pipeline/SolverFrame.h"
 #include "support/TestPaths.h"
 
 #include <QCoreApplication>
@@ -81,14 +82,15 @@ TEST(GMSHRunnerFarField, FillsEveryPlaceholderWithSixDecimals) {
               "1.000000 input.stl {{OTHER}}");
 }
 
-TEST(GMSHRunnerFarField, FillsTheLayersInTheirShortestExactForm) {
+TEST(GMSHRunnerFarField, FillsTheLayersAndPatchesInTheirShortestExactForm) {
     const FarField f = GMSHRunner::farField({0, 0, 0}, {1, 1, 1});
-    const char* layers = "{{LAYER_COUNT}} {{LAYER_FIRST}} {{LAYER_GROWTH}}";
+    const char* layers = "{{LAYER_COUNT}} {{LAYER_FIRST}} {{LAYER_GROWTH}} {{PATCH_FACETS}}";
     EXPECT_EQ(GMSHRunner::fillTemplate(layers, f, WallLayers{7.886e-6, 1.27, 30}),
-              "30 7.886e-06 1.27");
-    EXPECT_EQ(GMSHRunner::fillTemplate(layers, f, WallLayers{-1.2345678901234e-7, 1.3, 1}),
-              "1 -1.2345678901234e-07 1.3");
-    EXPECT_EQ(GMSHRunner::fillTemplate(layers, f), "0 0 1");
+              "30 7.886e-06 1.27 1000");
+    EXPECT_EQ(GMSHRunner::fillTemplate(layers, f, WallLayers{-1.2345678901234e-7, 1.3, 1},
+                                       GMSHRunner::wholePatches),
+              "1 -1.2345678901234e-07 1.3 250000");
+    EXPECT_EQ(GMSHRunner::fillTemplate(layers, f), "0 0 1 1000");
 }
 
 // At the default free stream a smooth body gets layers, its inside-out copy gets them with the
@@ -492,6 +494,36 @@ TEST_F(FakeGmsh, AFinelyFacetedBodyReachesGmshWithFewerFacets) {
         EXPECT_EQ(simplified, c.simplified);
         EXPECT_TRUE(evened);
     }
+}
+
+// Small patches spare gmsh's surface mesher its slow fallback on long ones, but which patch
+// fails depends on where the cuts fall: evened facets that fail get the body's own facets in
+// gmsh's whole patches, the way they meshed before, and only then the facets as they stand.
+TEST_F(FakeGmsh, EvenedFacetsThatFailAreRemeshedAsTheBodysOwnInWholePatches) {
+    withFacetsScript();
+    script(
+        "grep -o 'ReparamMaxTriangles = [0-9]*' $1 >> runs.txt\n"
+        "if [ $(wc -l < runs.txt) = 1 ]; then echo 'Error   : HXT 3D mesh failed'; exit 1; fi\n" +
+        wholeMesh(640));
+    // Its span in three facets, each many of its leading edge's cells long: evened first.
+    const TriangleMesh wing = test::sharpWing(1, 4, 0.06f, 40, 3);
+    const auto output = test::meshOnWorker(GMSHRunner(root.path()), SolverFrame::toSolver(wing),
+                                           folder.path(), log);
+    EXPECT_EQ(output.attempt, 1);
+    EXPECT_EQ(test::readFile(folder / "runs.txt"),
+              "ReparamMaxTriangles = 1000\nReparamMaxTriangles = 250000\n");
+    const std::string bytes = test::readFile(folder / "input.stl");
+    EXPECT_EQ(
+        STLParser::parse(std::as_bytes(std::span(bytes.data(), bytes.size()))).triangleCount(),
+        wing.triangleCount());
+    std::vector<QString> warnings;
+    for (const auto& [level, text] : lines())
+        if (level == Level::warn)
+            warnings.push_back(text);
+    EXPECT_EQ(warnings,
+              std::vector<QString>{u"Remeshing the evened facets failed: gmsh exited with code 1 "
+                                   u"and produced no usable mesh (Error   : HXT 3D mesh failed). "
+                                   u"Remeshing the body's own facets in whole patches"_qs});
 }
 
 TEST_F(FakeGmsh, CancellingStopsTheRunWithoutASecondOne) {
