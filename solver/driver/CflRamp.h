@@ -13,6 +13,10 @@ public:
     double value() const { return cfl_; }
     /// A step was thrown away. Throws SolverError once retries cannot help any more.
     void rejected(int iteration);
+    /// The coefficients swing at the ceiling: the ceiling drops tenfold (adaptive runs only).
+    void lowerCeiling();
+    /// Whether the ramp has reached its ceiling since it was last lowered.
+    bool reachedCeiling() const { return reached_; }
     /// A step was taken; `measure` is the sum of the residuals' logarithms after it.
     void accepted(int iteration, double measure);
 
@@ -20,6 +24,8 @@ private:
     const NumericsSettings& numerics_;
     double cfl_;
     double previousMeasure_ = 0.0;
+    double ceiling_;
+    bool reached_ = false;
     int failures_ = 0;
 };
 

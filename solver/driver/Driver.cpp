@@ -1,6 +1,7 @@
 #include "solver/driver/Driver.h"
 
 #include "solver/driver/CflRamp.h"
+#include "solver/driver/CoefficientSwing.h"
 #include "solver/driver/CompressibleRun.h"
 #include "solver/driver/ConfigFile.h"
 #include "solver/driver/ConvergenceMonitor.h"
@@ -181,6 +182,8 @@ int solve(const std::string& configPath) {
     ConvergenceMonitor monitor(settings.convergence);
     const NumericsSettings& num = settings.numerics;
     CflRamp cfl(num);
+    // Two cycles of the swing a sample sphere's leaning wake settled into.
+    CoefficientSwing swing(24, settings.convergence.cauchyEpsilon);
     bool converged = false;
     for (int iteration = 0; iteration < settings.iterations; ++iteration) {
         const State rms = flow.assemble();
@@ -240,6 +243,13 @@ int solve(const std::string& configPath) {
         if (iteration + 1 == settings.iterations)
             break; // the state written is the one whose residual the last row holds
         timer.stop();
+        // At a high CFL number the first-order Jacobian's steps can keep a slow mode of the
+        // second-order residual swinging: the sample sphere's leaning wake formed at 1000 and
+        // then swung with a period of 12 steps, its drag by a percent and more, and never
+        // settled. The cycle kept its period at 500 and 250 and died out at 10, so each swing
+        // takes the ceiling down tenfold.
+        if (cfl.reachedCeiling() && swing.add(Eigen::Vector3d(c.cd, c.cl, c.csf)))
+            cfl.lowerCeiling();
 
         if (!stepScale.empty()) {
             flow.setTimeStepScale(&stepScale, stepScaleLimit);

@@ -40,5 +40,31 @@ TEST(CflRamp, AnAdaptiveCflGrowsToItsCeilingAndBacksOffOnAJump) {
     EXPECT_DOUBLE_EQ(cfl.value(), 50.0);
 }
 
+TEST(CflRamp, ALoweredCeilingHoldsTheRampTenfoldLowerAndAFixedCflKeepsItsValue) {
+    const RunSettings s =
+        settings("CFL_NUMBER= 10.0\nCFL_ADAPT= YES\nCFL_ADAPT_PARAM= ( 0.5, 2.0, 1.0, 1000.0 )\n");
+    CflRamp cfl(s.numerics);
+    int k = 0;
+    for (; !cfl.reachedCeiling(); ++k)
+        cfl.accepted(k, -5.0 - 0.1 * k);
+    EXPECT_DOUBLE_EQ(cfl.value(), 1000.0);
+    cfl.lowerCeiling();
+    EXPECT_DOUBLE_EQ(cfl.value(), 100.0);
+    EXPECT_FALSE(cfl.reachedCeiling());
+    for (int n = 0; n < 10; ++n, ++k)
+        cfl.accepted(k, -5.0 - 0.1 * k);
+    EXPECT_DOUBLE_EQ(cfl.value(), 100.0);
+    EXPECT_TRUE(cfl.reachedCeiling());
+    for (int n = 0; n < 3; ++n)
+        cfl.lowerCeiling();
+    EXPECT_DOUBLE_EQ(cfl.value(), 1.0); // never below the least CFL number
+
+    const RunSettings fixed = settings("CFL_NUMBER= 50.0\nCFL_ADAPT= NO\n");
+    CflRamp still(fixed.numerics);
+    still.accepted(0, -5.0);
+    still.lowerCeiling();
+    EXPECT_DOUBLE_EQ(still.value(), 50.0);
+}
+
 } // namespace
 } // namespace brisvane::solver
