@@ -16,7 +16,6 @@ public:
 
     /// Adds one step's coefficients; true once they swing. The record then starts afresh.
     bool add(const Eigen::Vector3d& coefficients);
-    void clear() { record_.clear(); }
 
 private:
     int window_;
