@@ -173,6 +173,30 @@ GMSHRunner::CurvatureGrids GMSHRunner::curvatureGrids(const WeldedMesh& body,
     return grids;
 }
 
+double GMSHRunner::cellsAsked(const CurvatureGrids& grids, const FarField& farField) {
+    const CurvatureSizing::SizeGrid* both[] = {&grids.coarse, &grids.fine};
+    return CurvatureSizing::cellsAsked(both, farField.lcMin);
+}
+
+float GMSHRunner::holdToCellBudget(const WeldedMesh& body, std::vector<float>& sizes,
+                                   CurvatureGrids& grids, const FarField& farField) {
+    float held = 0;
+    // Spread again from the held sizes, the grids ask for other cells than the estimate:
+    // fewer where the finest sizes no longer fill a whole spacing of nodes, more where a wider
+    // fine grid gets coarser nodes.
+    for (int round = 0; round < 3; ++round) {
+        const CurvatureSizing::SizeGrid* both[] = {&grids.coarse, &grids.fine};
+        const float floor = CurvatureSizing::budgetFloor(both, farField.lcMin, curvatureCells);
+        if (!(floor > held))
+            break;
+        held = floor;
+        for (float& size : sizes)
+            size = std::max(size, held);
+        grids = curvatureGrids(body, sizes, farField);
+    }
+    return held;
+}
+
 float GMSHRunner::CurvatureGrids::at(const Vec3f& point, float beyond) const {
     auto inside = [&point](const CurvatureSizing::SizeGrid& grid) {
         if (grid.values.empty())
@@ -444,8 +468,13 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     // The script reads the curvature sizes from this grid; a body with no curved part gets one
     // that asks for nothing.
     const WeldedMesh corners = body.welded();
-    const std::vector<float> cornerSizes = curvatureSizes(corners, f);
+    std::vector<float> cornerSizes = curvatureSizes(corners, f);
+    // Judged on the sizes the curvature asks for: held ones hide the long facets of a CAD part's
+    // small features, whose own facets then fail gmsh's parametrization where evened ones pass.
+    const bool longFacets = longFacetsWhereCurved(corners, cornerSizes, f.lcMin);
     CurvatureGrids sizes = curvatureGrids(corners, cornerSizes, f);
+    const double askedCells = cellsAsked(sizes, f);
+    const float held = holdToCellBudget(corners, cornerSizes, sizes, f);
     std::int64_t curved = 0;
     float finest = f.lcMin;
     for (const float size : cornerSizes)
@@ -487,7 +516,7 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     const bool closed = body.openEdgeCount() == 0;
     std::optional<TriangleMesh> remeshed;
     bool remeshedAsFacets = false; // evened as the second run would even them
-    if (closed && curved > 0 && longFacetsWhereCurved(corners, cornerSizes, f.lcMin)) {
+    if (closed && curved > 0 && longFacets) {
         remeshed = evenedBody(floor);
         remeshedAsFacets = true;
     } else if (closed) {
@@ -535,7 +564,11 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                       ? u"Curvature sizes: none; the body is flat between its sharp edges"_qs
                       : u"Curvature sizes: "_qs + LogStore::grouped(curved) +
                             u" corners curving, cells down to "_qs +
-                            QString::number(double(finest), 'g', 3) + u" m"_qs,
+                            QString::number(double(finest), 'g', 3) + u" m"_qs +
+                            (held > 0 ? u" (no finer: the finest would ask for about "_qs +
+                                            LogStore::grouped(std::int64_t(askedCells)) +
+                                            u" cells around it)"_qs
+                                      : QString()),
                   Level::info, stop);
     if (layers.count > 0)
         appendAndWait(log, layersLine(layers), Level::info, stop);

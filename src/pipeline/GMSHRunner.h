@@ -60,6 +60,10 @@ public:
     static constexpr float curvatureGradation = 0.5f;
     static constexpr std::size_t curvatureGridNodes = 2'000'000;
     static constexpr float fineGridSizes = 4;
+    /// The curvature sizes ask for at most about this many cells around the body; a CAD part's
+    /// many small fillets and holes, each sized for its own curvature, would otherwise ask for
+    /// millions that a flow around the whole part has no use for (and the solver no memory).
+    static constexpr double curvatureCells = 600'000;
     /// The second run's facets, and the first run's where the body curves, are evened to the
     /// cells' sizes first, each point within lcMin / `facetsPerCell` of the body, none shorter
     /// than lcMin / `shortestEvenedEdge` where an edge must stay, at most `evenedGrowth` times as
@@ -134,6 +138,12 @@ public:
     };
     static CurvatureGrids curvatureGrids(const WeldedMesh& body, const std::vector<float>& sizes,
                                          const FarField& farField);
+    /// About how many cells the grids ask for where they are finer than lcMin.
+    static double cellsAsked(const CurvatureGrids& grids, const FarField& farField);
+    /// Raises `sizes` to the floor under which their grids ask for at most `curvatureCells`
+    /// cells, and spreads `grids` from them again; returns that floor, 0 when none was needed.
+    static float holdToCellBudget(const WeldedMesh& body, std::vector<float>& sizes,
+                                  CurvatureGrids& grids, const FarField& farField);
 
     /// Where the geometry script lies under the installation root.
     static std::filesystem::path templatePath(const std::filesystem::path& installRoot);

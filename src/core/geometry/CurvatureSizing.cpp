@@ -276,4 +276,83 @@ SizeGrid spread(const std::vector<Vec3f>& positions, const std::vector<float>& s
     return grid;
 }
 
+namespace {
+
+// A regular tetrahedron of edge h holds h³ / (6√2).
+constexpr double tetrahedraPerCube = 6 * std::numbers::sqrt2;
+
+// Whether `point` lies in the grid's box.
+bool covers(const SizeGrid& grid, const Vec3f& point) {
+    if (grid.values.empty())
+        return false;
+    for (int a = 0; a < 3; ++a)
+        if (!(point[a] >= grid.origin[a] &&
+              point[a] <= grid.origin[a] + grid.spacing * float(grid.counts[a] - 1)))
+            return false;
+    return true;
+}
+
+// The nodes that set the size where they lie (none of the other grids asks for less there, nor
+// an earlier one for as little), each with its share of space in tetrahedra of unit edge, and
+// its size.
+std::vector<std::pair<double, float>> countedNodes(std::span<const SizeGrid* const> grids,
+                                                   float ceiling) {
+    std::vector<std::pair<double, float>> nodes;
+    for (std::size_t g = 0; g < grids.size(); ++g) {
+        const SizeGrid& grid = *grids[g];
+        if (grid.values.empty())
+            continue;
+        const double share = tetrahedraPerCube * std::pow(double(grid.spacing), 3);
+        for (int i = 0; i < grid.counts[0]; ++i)
+            for (int j = 0; j < grid.counts[1]; ++j)
+                for (int k = 0; k < grid.counts[2]; ++k) {
+                    const float value = grid.at(i, j, k);
+                    if (!(value < ceiling) || !(value > 0))
+                        continue;
+                    const Vec3f node =
+                        grid.origin + grid.spacing * Vec3f{float(i), float(j), float(k)};
+                    bool sets = true;
+                    for (std::size_t h = 0; h < grids.size() && sets; ++h)
+                        if (h != g && covers(*grids[h], node)) {
+                            const float other = grids[h]->interpolated(node);
+                            sets = h < g ? other > value : other >= value;
+                        }
+                    if (sets)
+                        nodes.emplace_back(share, value);
+                }
+    }
+    return nodes;
+}
+
+double cellsOf(const std::vector<std::pair<double, float>>& nodes, float floor) {
+    double cells = 0;
+    for (const auto& [share, value] : nodes)
+        cells += share / std::pow(double(std::max(value, floor)), 3);
+    return cells;
+}
+
+} // namespace
+
+double cellsAsked(std::span<const SizeGrid* const> grids, float ceiling, float floor) {
+    return cellsOf(countedNodes(grids, ceiling), floor);
+}
+
+float budgetFloor(std::span<const SizeGrid* const> grids, float ceiling, double budget) {
+    const auto nodes = countedNodes(grids, ceiling);
+    if (nodes.empty() || cellsOf(nodes, 0) <= budget)
+        return 0;
+    float finest = ceiling;
+    for (const auto& node : nodes)
+        finest = std::min(finest, node.second);
+    // The cells fall as the floor rises; at the ceiling they are what is left.
+    float low = finest, high = ceiling;
+    if (cellsOf(nodes, high) > budget)
+        return ceiling;
+    while (high - low > 0.01f * low) {
+        const float middle = std::sqrt(low * high);
+        (cellsOf(nodes, middle) > budget ? low : high) = middle;
+    }
+    return high;
+}
+
 } // namespace brisvane::CurvatureSizing

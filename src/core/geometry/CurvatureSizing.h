@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace brisvane::CurvatureSizing {
@@ -61,5 +62,17 @@ std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells
 SizeGrid spread(const std::vector<Vec3f>& positions, const std::vector<float>& sizes, float ceiling,
                 float beyond, float gradation, std::size_t maxNodes,
                 const std::vector<std::uint32_t>& facets = {});
+
+/// About how many tetrahedra the sizes of `grids` ask for where they are under `ceiling`, none
+/// finer than `floor`: each node's share of space over a regular tetrahedron's volume at its
+/// size. Where grids overlap, the later one counts (a finer grid around an earlier one's finest
+/// parts).
+double cellsAsked(std::span<const SizeGrid* const> grids, float ceiling, float floor = 0);
+
+/// The smallest floor on the sizes of `grids` under which they ask for at most `budget` cells
+/// (to within a hundredth of the floor): 0 when they ask for no more without one. A CAD part's
+/// small fillets and holes, sized for their curvature, can ask for millions of cells that a
+/// flow around the whole part has no use for.
+float budgetFloor(std::span<const SizeGrid* const> grids, float ceiling, double budget);
 
 } // namespace brisvane::CurvatureSizing

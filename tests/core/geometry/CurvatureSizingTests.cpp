@@ -256,5 +256,79 @@ TEST(SizeSpread, ALargeSpaceGetsCoarserNodesWithinTheBudget) {
     EXPECT_LT(grid.interpolated({100, 40, 3}), 1.0f);
 }
 
+// A grid of `n`³ nodes `spacing` apart from `origin`, each asking for `size`.
+CurvatureSizing::SizeGrid cube(Vec3f origin, float spacing, int n, float size) {
+    return {origin, spacing, {n, n, n}, std::vector<float>(std::size_t(n * n * n), size)};
+}
+
+// Tetrahedra of edge `size` in `nodes` nodes' shares of space, `spacing` apart.
+double tetrahedra(int nodes, float spacing, float size) {
+    return nodes * 6 * std::numbers::sqrt2 * std::pow(double(spacing) / double(size), 3);
+}
+
+struct AskedCase {
+    std::string name;
+    std::vector<CurvatureSizing::SizeGrid> grids;
+    float floor;
+    double cells;
+};
+
+class CellsAsked : public ::testing::TestWithParam<AskedCase> {};
+
+// Each place counts once, at the finest size any grid asks for there: a finer grid around the
+// finest parts of a coarser one replaces the coarser one's nodes inside it, not adds to them.
+TEST_P(CellsAsked, CountEachPlaceOnceAtTheFinestSizeAskedThere) {
+    const AskedCase& c = GetParam();
+    std::vector<const CurvatureSizing::SizeGrid*> grids;
+    for (const CurvatureSizing::SizeGrid& grid : c.grids)
+        grids.push_back(&grid);
+    EXPECT_NEAR(CurvatureSizing::cellsAsked(grids, 1.0f, c.floor), c.cells, 1e-4 * c.cells + 1e-9);
+}
+
+// The coarse grid: 10³ nodes 0.1 apart from the origin. The fine one: 5³ nodes 0.05 apart from
+// 0.15, holding 2³ of the coarse nodes (0.2 and 0.3 on each axis) and none on its faces.
+INSTANTIATE_TEST_SUITE_P(
+    Grids, CellsAsked,
+    ::testing::Values(
+        AskedCase{"one", {cube({0, 0, 0}, 0.1f, 10, 0.05f)}, 0, tetrahedra(1000, 0.1f, 0.05f)},
+        AskedCase{"at_the_ceiling", {cube({0, 0, 0}, 0.1f, 10, 1.0f)}, 0, 0},
+        AskedCase{"under_a_floor",
+                  {cube({0, 0, 0}, 0.1f, 10, 0.05f)},
+                  0.1f,
+                  tetrahedra(1000, 0.1f, 0.1f)},
+        AskedCase{"finer_inside",
+                  {cube({0, 0, 0}, 0.1f, 10, 0.08f), cube({0.15f, 0.15f, 0.15f}, 0.05f, 5, 0.02f)},
+                  0,
+                  tetrahedra(1000 - 8, 0.1f, 0.08f) + tetrahedra(125, 0.05f, 0.02f)},
+        AskedCase{"finer_outside",
+                  {cube({0.15f, 0.15f, 0.15f}, 0.05f, 5, 0.02f), cube({0, 0, 0}, 0.1f, 10, 0.08f)},
+                  0,
+                  tetrahedra(1000 - 8, 0.1f, 0.08f) + tetrahedra(125, 0.05f, 0.02f)},
+        AskedCase{"inside_asks_nothing",
+                  {cube({0, 0, 0}, 0.1f, 10, 0.08f), cube({0.15f, 0.15f, 0.15f}, 0.05f, 5, 7.0f)},
+                  0,
+                  tetrahedra(1000, 0.1f, 0.08f)},
+        AskedCase{"the_same_twice",
+                  {cube({0, 0, 0}, 0.1f, 10, 0.05f), cube({0, 0, 0}, 0.1f, 10, 0.05f)},
+                  0,
+                  tetrahedra(1000, 0.1f, 0.05f)}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BudgetFloor, TheSmallestFloorThatKeepsTheCellsWithinTheBudget) {
+    // Half the nodes ask for 0.01, half for 0.05: about 8.5 million cells.
+    CurvatureSizing::SizeGrid grid = cube({0, 0, 0}, 0.1f, 10, 0.05f);
+    std::fill(grid.values.begin(), grid.values.begin() + 500, 0.01f);
+    const CurvatureSizing::SizeGrid* grids[] = {&grid};
+    const double all = CurvatureSizing::cellsAsked(grids, 1.0f);
+    EXPECT_EQ(CurvatureSizing::budgetFloor(grids, 1.0f, all), 0.0f);
+    for (const double budget : {0.5 * all, 0.01 * all, 1.5 * tetrahedra(1000, 0.1f, 0.05f)}) {
+        const float floor = CurvatureSizing::budgetFloor(grids, 1.0f, budget);
+        EXPECT_LE(CurvatureSizing::cellsAsked(grids, 1.0f, floor), budget) << budget;
+        EXPECT_GT(CurvatureSizing::cellsAsked(grids, 1.0f, 0.98f * floor), budget) << budget;
+    }
+    // Beyond what the ceiling itself asks for, the floor is the ceiling: nothing finer.
+    EXPECT_EQ(CurvatureSizing::budgetFloor(grids, 1.0f, 1.0), 1.0f);
+}
+
 } // namespace
 } // namespace brisvane

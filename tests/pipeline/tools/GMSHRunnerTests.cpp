@@ -140,6 +140,43 @@ TEST(GMSHRunnerCurvature, ALeadingEdgeOfLongFacetsGetsCellsOfAFewDegreesAlongIts
     EXPECT_GT(grids.at({a, 0, 0}, f.lcMax), 1.5f * grids.at({-a, 0, 0}, f.lcMax));
 }
 
+// A CAD part's small round features all over it, each sized for its own curvature, ask for
+// millions of cells (a 27 000-facet part got 5.3 million, ten gigabytes for the solver): the
+// sizes are held at the floor that keeps them within the budget. The samples keep theirs: the
+// wing's leading edge is sized for its curvature alone.
+TEST(GMSHRunnerCurvature, SmallRoundFeaturesAllOverABodyAreHeldToTheBudgetAndTheSamplesAreNot) {
+    TriangleMesh features;
+    for (const float x : {0.0f, 0.5f, 1.0f})
+        for (const float y : {0.0f, 0.5f, 1.0f})
+            for (const float z : {0.0f, 0.5f, 1.0f})
+                features =
+                    test::merged(features, test::translated(test::sphere(0.002f, 8), {x, y, z}));
+    const std::pair<std::string, TriangleMesh> bodies[] = {
+        {"features", features},
+        {"simple wing", SolverFrame::toSolver(SampleBodies::simpleWing())},
+        {"sphere", SolverFrame::toSolver(SampleBodies::sphere())},
+        {"rounded box", SolverFrame::toSolver(SampleBodies::roundedBox())}};
+    for (const auto& [name, body] : bodies) {
+        const FarField f = GMSHRunner::farField(body.boundingMin(), body.boundingMax());
+        const WeldedMesh corners = body.welded();
+        std::vector<float> sizes = GMSHRunner::curvatureSizes(corners, f);
+        const std::vector<float> asked = sizes;
+        GMSHRunner::CurvatureGrids grids = GMSHRunner::curvatureGrids(corners, sizes, f);
+        const double cells = GMSHRunner::cellsAsked(grids, f);
+        const float floor = GMSHRunner::holdToCellBudget(corners, sizes, grids, f);
+        if (name != "features") {
+            EXPECT_EQ(floor, 0.0f) << name << ": " << cells << " cells";
+            EXPECT_EQ(sizes, asked) << name;
+            continue;
+        }
+        EXPECT_GT(cells, 4 * GMSHRunner::curvatureCells);
+        EXPECT_LE(GMSHRunner::cellsAsked(grids, f), GMSHRunner::curvatureCells);
+        EXPECT_GT(floor, *std::min_element(asked.begin(), asked.end()));
+        for (std::size_t v = 0; v < sizes.size(); ++v)
+            EXPECT_EQ(sizes[v], std::max(asked[v], floor)) << v;
+    }
+}
+
 TEST(GMSHRunnerFarField, NumbersIgnoreTheUsersLocale) {
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
     const std::string text =
