@@ -83,6 +83,12 @@ BENCHMARK_CAPTURE(Mesh, cad_export_27k,
                   readSTL(u"/usr/share/opencascade/data/stl/TR12J_OCC.stl"_qs))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+// Thin blades with rounded edges: its evened facets failed gmsh's parametrization at the
+// curvature's finest sizes, and its own facets took a minute.
+BENCHMARK_CAPTURE(Mesh, cad_propeller_7k,
+                  readSTL(u"/usr/share/opencascade/data/stl/propeller.stl"_qs))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Mesh, sphere_1M, test::sphere(1.0f, 1000))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
