@@ -282,15 +282,21 @@ private:
         return Quadric::ofPlane(unit, -dot(unit, points_[v[0]]));
     }
 
-    // The cell of the grid of `apart_` that holds p.
-    static std::uint64_t cellOf(const Vec3d& p, double apart) {
-        const auto index = [apart](double x) {
-            return std::uint64_t(std::int64_t(std::floor(x / apart))) & 0x1fffff;
-        };
-        return index(p.x) << 42 | index(p.y) << 21 | index(p.z);
+    // The cell that holds p, of a grid twice `apart_` wide: a ball of radius `apart_` then
+    // meets at most two cells along each axis, eight in all, where cells of `apart_` need 27.
+    static std::int64_t cellIndex(double x, double apart) {
+        return std::int64_t(std::floor(x / (2 * apart)));
+    }
+    static std::uint64_t cellKey(std::int64_t i, std::int64_t j, std::int64_t k) {
+        return (std::uint64_t(i) & 0x1fffff) << 42 | (std::uint64_t(j) & 0x1fffff) << 21 |
+               (std::uint64_t(k) & 0x1fffff);
     }
 
-    void place(std::uint32_t v) { nearby_[cellOf(points_[v], apart_)].push_back(v); }
+    void place(std::uint32_t v) {
+        const Vec3d& p = points_[v];
+        nearby_[cellKey(cellIndex(p.x, apart_), cellIndex(p.y, apart_), cellIndex(p.z, apart_))]
+            .push_back(v);
+    }
 
     // Whether a point at `at` would come closer than `apart_` to a corner other than a and b: a
     // mesher that merges such corners makes one of two facets on either side of a thin sharp
@@ -298,11 +304,15 @@ private:
     bool crowded(const Vec3d& at, std::uint32_t a, std::uint32_t b) const {
         if (!(apart_ > 0) || at == points_[a] || at == points_[b])
             return false;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    const Vec3d probe = at + Vec3d{dx * apart_, dy * apart_, dz * apart_};
-                    const auto found = nearby_.find(cellOf(probe, apart_));
+        std::int64_t low[3], high[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = cellIndex(at[axis] - apart_, apart_);
+            high[axis] = cellIndex(at[axis] + apart_, apart_);
+        }
+        for (std::int64_t i = low[0]; i <= high[0]; ++i)
+            for (std::int64_t j = low[1]; j <= high[1]; ++j)
+                for (std::int64_t k = low[2]; k <= high[2]; ++k) {
+                    const auto found = nearby_.find(cellKey(i, j, k));
                     if (found == nearby_.end())
                         continue;
                     for (std::uint32_t w : found->second)
