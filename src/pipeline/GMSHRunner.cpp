@@ -469,9 +469,6 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     // that asks for nothing.
     const WeldedMesh corners = body.welded();
     std::vector<float> cornerSizes = curvatureSizes(corners, f);
-    // Judged on the sizes the curvature asks for: held ones hide the long facets of a CAD part's
-    // small features, whose own facets then fail gmsh's parametrization where evened ones pass.
-    const bool longFacets = longFacetsWhereCurved(corners, cornerSizes, f.lcMin);
     CurvatureGrids sizes = curvatureGrids(corners, cornerSizes, f);
     const double askedCells = cellsAsked(sizes, f);
     const float held = holdToCellBudget(corners, cornerSizes, sizes, f);
@@ -516,7 +513,7 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     const bool closed = body.openEdgeCount() == 0;
     std::optional<TriangleMesh> remeshed;
     bool remeshedAsFacets = false; // evened as the second run would even them
-    if (closed && curved > 0 && longFacets) {
+    if (closed && curved > 0 && longFacetsWhereCurved(corners, cornerSizes, f.lcMin)) {
         remeshed = evenedBody(floor);
         remeshedAsFacets = true;
     } else if (closed) {
