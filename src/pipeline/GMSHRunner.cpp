@@ -2,6 +2,7 @@
 
 #include "core/fields/Cancelled.h"
 #include "core/geometry/CurvatureSizing.h"
+#include "core/geometry/FeatureEdges.h"
 #include "core/geometry/SurfaceSimplification.h"
 #include "core/models/FixedFormat.h"
 #include "pipeline/BundledTool.h"
@@ -247,6 +248,40 @@ double GMSHRunner::timeBoundSeconds(std::size_t facets, bool lastRun) {
     // is stuck (on a thin part's rim, typically), and the second run does better; a large body
     // must not go to the second run, which would keep its million facets, for want of time.
     return (lastRun ? 180.0 : 60.0) + 6e-4 * double(facets);
+}
+
+std::string GMSHRunner::sharpEdgesScript(const TriangleMesh& body, float longest) {
+    const FeatureEdges edges = FeatureEdges::extract(body.welded(), sharpEdgeDegrees);
+    const std::vector<Vec3f>& ends = edges.positions();
+    // Tags well clear of the body's and the box's entities.
+    constexpr long first = 2000001;
+    long point = first, line = first;
+    std::string text;
+    const auto put = [&text, &point](const Vec3f& p) {
+        text += "Point(" + std::to_string(point) + ") = {" + exact(double(p.x)) + ", " +
+                exact(double(p.y)) + ", " + exact(double(p.z)) + "};\n";
+        return point++;
+    };
+    for (std::size_t e = 0; e + 1 < ends.size(); e += 2) {
+        const Vec3f a = ends[e], b = ends[e + 1];
+        const float span = length(b - a);
+        if (!(span > 0) || !isFinite(a) || !isFinite(b))
+            continue;
+        const int pieces =
+            longest > 0 ? int(std::clamp(std::ceil(span / longest), 1.0f, 1000.0f)) : 1;
+        long previous = put(a);
+        for (int i = 1; i <= pieces; ++i) {
+            const long next = put(a + (float(i) / float(pieces)) * (b - a));
+            text += "Line(" + std::to_string(line++) + ") = {" + std::to_string(previous) + ", " +
+                    std::to_string(next) + "};\n";
+            previous = next;
+        }
+    }
+    if (line == first)
+        return "bodyEdges[] = {};\n";
+    // Lines of the size field alone: two nodes each, and in no volume.
+    return text + "bodyEdges[] = {" + std::to_string(first) + ":" + std::to_string(line - 1) +
+           "};\nTransfinite Curve{bodyEdges[]} = 2;\n";
 }
 
 std::filesystem::path GMSHRunner::facetsTemplatePath(const std::filesystem::path& installRoot) {
@@ -523,6 +558,7 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     }
     const TriangleMesh& sent = remeshed ? *remeshed : body;
     sent.writeBinarySTL(stl);
+    writeAtomically(runFolder / "body_edges.geo", sharpEdgesScript(sent, sharpEdgePiece * f.lcMin));
 
     WallLayers layers;
     std::string noLayers;
@@ -629,6 +665,8 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           u". Remeshing the body's own facets in whole patches"_qs,
                       Level::warn, stop);
         body.writeBinarySTL(stl);
+        writeAtomically(runFolder / "body_edges.geo",
+                        sharpEdgesScript(body, sharpEdgePiece * f.lcMin));
         writeAtomically(runFolder / "mesh.geo",
                         fillTemplate(templateText, f, layers, wholePatches));
         attempt = runGmsh(*gmsh, "mesh.geo", runFolder, log, stop, body.triangleCount(),

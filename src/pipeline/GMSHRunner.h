@@ -57,6 +57,8 @@ public:
     static constexpr CurvatureSizing::CellsPerTurn cellsPerTurn{28, 12, 6};
     static constexpr float finestCurvatureCell = 100;
     static constexpr float sharpEdgeDegrees = 40;
+    /// The sharp edges reach the script in pieces of at most this many lcMin.
+    static constexpr float sharpEdgePiece = 0.25f;
     static constexpr float curvatureGradation = 0.5f;
     static constexpr std::size_t curvatureGridNodes = 2'000'000;
     static constexpr float fineGridSizes = 4;
@@ -144,6 +146,12 @@ public:
     /// cells, and spreads `grids` from them again; returns that floor, 0 when none was needed.
     static float holdToCellBudget(const WeldedMesh& body, std::vector<float>& sizes,
                                   CurvatureGrids& grids, const FarField& farField);
+
+    /// The body's edges sharper than `sharpEdgeDegrees` (trailing edges, tips, rims) as lines
+    /// of the geometry script, in pieces no longer than `longest`, listed in `bodyEdges[]`: the
+    /// script refines along them, and not along the other borders of its patches, which are only
+    /// cuts for gmsh's flattening.
+    static std::string sharpEdgesScript(const TriangleMesh& body, float longest);
 
     /// Where the geometry script lies under the installation root.
     static std::filesystem::path templatePath(const std::filesystem::path& installRoot);

@@ -37,8 +37,20 @@ ClassifySurfaces{40 * Pi / 180, 1, 1, Pi};
 CreateGeometry;
 
 body[] = Surface{:};
-bodyEdges[] = Curve{:};
 bb[] = BoundingBox Surface{body[]};
+// The body's sharp edges (trailing edges, tips, rims) as the application finds them on the
+// facets, as lines: the patches' other borders are only cuts for the flattening, and cells
+// along them would be wasted. A surface remeshed for near-wall layers keeps them all: without
+// their cells, the sample wing's layers run into each other where its tip meets the leading
+// edge.
+// The patches' borders are long curves, sampled closely; the sharp edges come in short pieces.
+If ({{LAYER_COUNT}} > 0)
+  bodyEdges[] = Curve{:};
+  edgeSamples = 200;
+Else
+  Include "body_edges.geo";
+  edgeSamples = 4;
+EndIf
 
 // A hole would let the volume mesh leak into the body: refuse it with a message.
 openEdges[] = CombinedBoundary{ Surface{body[]}; };
@@ -68,7 +80,7 @@ Field[2].DistMax = 10 * lcMax;
 
 Field[3] = Distance;
 Field[3].EdgesList = {bodyEdges[]};
-Field[3].NNodesByEdge = 200;
+Field[3].NNodesByEdge = edgeSamples;
 Field[4] = Threshold;
 Field[4].IField = 3;
 Field[4].LcMin = 0.5 * lcMin;

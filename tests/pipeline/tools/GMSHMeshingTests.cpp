@@ -136,12 +136,12 @@ TEST_P(SampleMeshing, TheInstalledSampleGivesAVolumeMesh) {
 INSTANTIATE_TEST_SUITE_P(Samples, SampleMeshing,
                          testing::Values("sphere.stl", "rounded_box.stl", "simple_wing.stl"));
 
-// gmsh cannot remesh a cone's tip (the new surface overlaps itself there); the second run on
-// the body's own facets meshes it, and the log says why the first failed. Its facets are thin
-// at the tip and ten cells long on the base: as they stood, cells of 0.01° came of them.
+// gmsh cannot remesh a slender cone's tip (the new surface overlaps itself there); the second
+// run on the body's own facets (evened: they are needles at the tip) meshes it, and the log
+// says why the first failed.
 TEST_F(Meshing, AConeGetsASoundMeshFromTheSecondRun) {
-    const auto output =
-        test::meshOnWorker(runner, SolverFrame::toSolver(test::cone(1, 2, 59)), folder.path(), log);
+    const auto output = test::meshOnWorker(runner, SolverFrame::toSolver(test::cone(0.1f, 2, 40)),
+                                           folder.path(), log);
     ASSERT_TRUE(output.header.has_value());
     EXPECT_GT(output.header->elements, 0);
     EXPECT_EQ(output.attempt, 2);

@@ -19,9 +19,11 @@
 #include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <sstream>
 #include <thread>
 
 namespace brisvane {
@@ -174,6 +176,52 @@ TEST(GMSHRunnerCurvature, SmallRoundFeaturesAllOverABodyAreHeldToTheBudgetAndThe
         EXPECT_GT(floor, *std::min_element(asked.begin(), asked.end()));
         for (std::size_t v = 0; v < sizes.size(); ++v)
             EXPECT_EQ(sizes[v], std::max(asked[v], floor)) << v;
+    }
+}
+
+// The script refines along the body's sharp edges alone. Along every border of gmsh's patches
+// (a smooth surface cut up for flattening), a million-facet sphere got twice the cells and the
+// coarse sphere 58 % more.
+TEST(GMSHRunnerSharpEdges, OnlyTheSharpEdgesReachTheScriptInPiecesNoLongerThanAsked) {
+    struct Case {
+        std::string name;
+        TriangleMesh body;
+        float longest;
+        int lines;
+    };
+    const Case cases[] = {
+        {"smooth sphere", test::sphere(1, 24), 0.1f, 0},
+        {"box, whole edges", test::box({0, 0, 0}, {1, 2, 3}), 10, 12},
+        // Four edges each of 1, 2 and 3 in pieces of 0.5.
+        {"box in pieces", test::box({0, 0, 0}, {1, 2, 3}), 0.5f, 4 * (2 + 4 + 6)},
+    };
+    for (const Case& c : cases) {
+        const std::string script = GMSHRunner::sharpEdgesScript(c.body, c.longest);
+        int lines = 0;
+        for (std::size_t at = script.find("Line("); at != std::string::npos;
+             at = script.find("Line(", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.lines) << c.name;
+        if (c.lines == 0) {
+            EXPECT_EQ(script, "bodyEdges[] = {};\n") << c.name;
+            continue;
+        }
+        EXPECT_NE(script.find("bodyEdges[] = {2000001:" + std::to_string(2000000 + c.lines) +
+                              "};\nTransfinite Curve{bodyEdges[]} = 2;\n"),
+                  std::string::npos)
+            << c.name;
+        // Each piece's ends on the box's rims, where two of its coordinates are extremes.
+        std::istringstream in(script);
+        std::string line;
+        while (std::getline(in, line)) {
+            float x = 0, y = 0, z = 0;
+            long tag = 0;
+            if (std::sscanf(line.c_str(), "Point(%ld) = {%f, %f, %f};", &tag, &x, &y, &z) != 4)
+                continue;
+            const int onFaces =
+                int(x == 0 || x == 1) + int(y == 0 || y == 2) + int(z == 0 || z == 3);
+            EXPECT_GE(onFaces, 2) << c.name << ": " << line;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Near-wall prism layers through the real gmsh and the installed geometry script.
 #include "MeshingSupport.h"
 #include "TestBodies.h"
+#include "core/geometry/SampleBodies.h"
 #include "pipeline/GMSHRunner.h"
 #include "pipeline/SolverFrame.h"
 #include "support/TestPaths.h"
@@ -190,6 +191,18 @@ TEST_F(LayeredMeshing, ASharpTrailingEdgeMeshesWithoutLayers) {
     EXPECT_TRUE(said->second.endsWith(
         u" edges sharper than 60\u00B0; the volume mesh starts at the wall"_qs))
         << said->second.toStdString();
+}
+
+// The sample wing's remeshed surface is where layers are most easily lost: with fewer cells
+// along its patches' borders, its layers ran into each other where the tip meets the leading
+// edge, and the default run meshed without them.
+TEST_F(LayeredMeshing, TheSampleWingKeepsItsLayers) {
+    const auto output = test::meshOnWorker(
+        runner, SolverFrame::toSolver(SampleBodies::simpleWing()), folder.path(), log);
+    const Mesh mesh = readMesh(output.meshURL);
+    EXPECT_FALSE(mesh.prisms.empty());
+    for (const auto& [level, text] : test::linesOf(log))
+        EXPECT_FALSE(text.startsWith(u"Near-wall layers failed"_qs)) << text.toStdString();
 }
 
 // In a right-angled hollow the layers of the two faces close in on each other. The mesh has
