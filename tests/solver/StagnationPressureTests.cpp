@@ -80,11 +80,11 @@ TEST(StagnationPressure, CoarseLeadingEdgeStaysNearTheDynamicPressure) {
 }
 
 // Ahead of the thickest section the flow only speeds up over the curved wall, and its total
-// pressure cannot rise above the free stream's. The slope limiter's epsilon, a ten-thousandth of
-// the free stream's scales, flattened the face values wherever a component has a smooth
-// extremum there (the stagnation pressure's peak, the velocity's components as the flow turns),
-// and the first-order jumps it left in the dissipation put the total pressure up to 0.037 of the
-// dynamic pressure above the free stream's at 12 degrees per cell.
+// pressure cannot rise above the free stream's. The slope limiter's epsilon for the velocity, a
+// ten-thousandth of the free stream's speed, flattened the face values wherever a component has
+// a smooth extremum there, as the flow turns, and the first-order jumps it left in the
+// dissipation put the total pressure up to 0.037 of the dynamic pressure above the free
+// stream's at 12 degrees per cell.
 TEST(StagnationPressure, TotalPressureAheadOfTheThickestSectionStaysBounded) {
     const EllipseFlow e = solvedEllipse(12.0, true, ReconstructionGradients::GreenGauss, 200);
     double excess = -1e9;
