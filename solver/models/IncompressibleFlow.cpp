@@ -105,11 +105,18 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
     // needs their memory for its Krylov basis.
     edgeFlux_.resize(grid_.edges.size());
     edgeRadius_.resize(static_cast<Eigen::Index>(grid_.edges.size()));
-    // Van Albada's epsilon: a ten-thousandth of the free stream's pressure and speed scales.
+    // Van Albada's epsilon: for the velocity a tenth of the free stream's speed, so that it
+    // limits where an edge's jump is steep on the flow's own scale (the wall layers) and keeps
+    // second order where a smooth field only turns. At a ten-thousandth it flattened the face
+    // values wherever a component has a smooth extremum, as each one has somewhere over a curved
+    // wall, and the first-order jumps it left in the dissipation put the total pressure over a
+    // sphere's front up to 0.09 of the dynamic pressure above the free stream's. The pressure's
+    // stays a ten-thousandth of its scale: a tenth there too overshot more in a sphere's wall
+    // layers and at a wing's thin leading edge.
     const bool edgeLimited = options_.muscl && options_.limiter == SlopeLimiter::VanAlbadaEdge;
     const double speed2 = options_.freeStreamVelocity.squaredNorm();
-    State epsilon2 = State::Constant(1e-8 * speed2);
-    epsilon2(0) *= fluid.density * fluid.density * speed2;
+    State epsilon2 = State::Constant(1e-2 * speed2);
+    epsilon2(0) = 1e-8 * fluid.density * fluid.density * speed2 * speed2;
 
     // Edge loop: one flux per edge, no writes shared between threads. Shares handed out as
     // threads come free, so that a thread the machine slows does fewer; large ones, as an edge

@@ -7,18 +7,27 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace brisvane::solver {
 namespace {
 
-// The largest wall Cp of a 12 % thick ellipse in a laminar flow at Re 1e5 on thin wall cells,
-// its leading edge turning by `turn` degrees from one wall point to the next.
-double stagnationCp(double turn, bool localDissipation) {
+// A 12 % thick ellipse in a laminar flow at Re 1e5 on thin wall cells, its leading edge
+// turning by `turn` degrees from one wall point to the next, after `steps` implicit steps.
+// The flow keeps a reference to its grid: both live on the heap, so moving the pair keeps it.
+struct EllipseFlow {
+    std::unique_ptr<DualGrid> grid;
+    std::unique_ptr<IncompressibleFlow> flow;
+};
+
+EllipseFlow solvedEllipse(double turn, bool localDissipation, ReconstructionGradients gradients,
+                          int steps) {
     const double a = 0.5, b = 0.06;
     const int around = static_cast<int>(std::lround(360.0 * a / (b * turn)));
     Mesh mesh = parseSU2Mesh(test::ellipseOGridText(around, 48, a, b, 15.0, 2e-5));
     reorderPoints(mesh);
-    const DualGrid g = buildDualGrid(mesh);
+    EllipseFlow out{std::make_unique<DualGrid>(buildDualGrid(mesh)), nullptr};
+    const DualGrid& g = *out.grid;
     IncompressibleOptions o;
     o.fluid.density = 1.0;
     o.fluid.viscosity = 1e-5;
@@ -28,21 +37,28 @@ double stagnationCp(double turn, bool localDissipation) {
         o.fluid.freeStreamSpeedSquared = 1.0;
     o.muscl = true;
     o.limiter = SlopeLimiter::VanAlbadaEdge;
-    o.reconstruction = ReconstructionGradients::LeastSquares;
+    o.reconstruction = gradients;
     std::vector<BoundaryKind> kinds(g.patches.size(), BoundaryKind::FarField);
     for (std::size_t p = 0; p < g.patches.size(); ++p)
         if (g.patches[p].name == "body")
             kinds[p] = BoundaryKind::NoSlipWall;
-    IncompressibleFlow flow(g, kinds, o);
+    out.flow = std::make_unique<IncompressibleFlow>(g, kinds, o);
     double cfl = 10.0;
-    for (int s = 0; s < 120; ++s) {
-        flow.step(cfl);
+    for (int s = 0; s < steps; ++s) {
+        out.flow->step(cfl);
         cfl = std::min(cfl * 1.5, 1000.0);
     }
+    return out;
+}
+
+// The largest wall Cp of the ellipse.
+double stagnationCp(double turn, bool localDissipation) {
+    const EllipseFlow e =
+        solvedEllipse(turn, localDissipation, ReconstructionGradients::LeastSquares, 120);
     double cp = -1e9;
-    for (std::size_t i = 0; i < g.pointCount(); ++i)
-        if (flow.wallPoints()[i])
-            cp = std::max(cp, flow.state()[i](0) / 0.5);
+    for (std::size_t i = 0; i < e.grid->pointCount(); ++i)
+        if (e.flow->wallPoints()[i])
+            cp = std::max(cp, e.flow->state()[i](0) / 0.5);
     return cp;
 }
 
@@ -61,6 +77,24 @@ TEST(StagnationPressure, CoarseLeadingEdgeStaysNearTheDynamicPressure) {
     const double fine = stagnationCp(8.0, true);
     EXPECT_GE(fine, 0.97);
     EXPECT_LE(fine, 1.03);
+}
+
+// Ahead of the thickest section the flow only speeds up over the curved wall, and its total
+// pressure cannot rise above the free stream's. The slope limiter's epsilon for the velocity, a
+// ten-thousandth of the free stream's speed, flattened the face values wherever a component has
+// a smooth extremum there, as the flow turns, and the first-order jumps it left in the
+// dissipation put the total pressure up to 0.037 of the dynamic pressure above the free
+// stream's at 12 degrees per cell.
+TEST(StagnationPressure, TotalPressureAheadOfTheThickestSectionStaysBounded) {
+    const EllipseFlow e = solvedEllipse(12.0, true, ReconstructionGradients::GreenGauss, 200);
+    double excess = -1e9;
+    for (std::size_t i = 0; i < e.grid->pointCount(); ++i) {
+        if (e.flow->wallPoints()[i] || e.grid->coordinates[i].x >= 0.0)
+            continue;
+        const State& v = e.flow->state()[i];
+        excess = std::max(excess, v(0) / 0.5 + v.tail<3>().squaredNorm() - 1.0);
+    }
+    EXPECT_LT(excess, 0.025);
 }
 
 } // namespace

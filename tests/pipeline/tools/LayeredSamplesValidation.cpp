@@ -4,6 +4,7 @@
 // the free stream's. Minutes per sample: outside CI.
 #include "MeshingSupport.h"
 #include "WorkerThread.h"
+#include "core/fields/Spatial3DGrid.h"
 #include "core/fields/VTKLegacyParser.h"
 #include "core/geometry/STLParser.h"
 #include "pipeline/BundledTool.h"
@@ -126,6 +127,11 @@ TEST_P(LayeredSample, TotalPressureStaysWithinTheFreeStreamsAtDefaults) {
         VTKLegacyParser::parseSurface(run.folder / "flow.vtk", "Pressure_Coefficient");
     ASSERT_EQ(pressure.scalar.size(), flow.velocity().size());
     const double speed2 = run.inputs.velocity * run.inputs.velocity;
+    // The worst point, and the worst by distance to the nearest wall point: within 2 cm (the
+    // wall layers, about a centimetre at defaults), beyond 2, 5 and 10 cm.
+    const Spatial3DGrid nearWall(wall.positions, 128);
+    const double beyond[] = {0.02, 0.05, 0.10};
+    double band[] = {-1e9, -1e9, -1e9, -1e9};
     double worst = -1e9;
     std::size_t at = 0;
     for (std::size_t i = 0; i < flow.velocity().size(); ++i) {
@@ -138,11 +144,26 @@ TEST_P(LayeredSample, TotalPressureStaysWithinTheFreeStreamsAtDefaults) {
             worst = excess;
             at = i;
         }
+        // Beyond 10 cm is also beyond 5 and 2: no band below both of these can rise.
+        if (excess <= std::min(band[0], band[3]))
+            continue;
+        const auto nearest = nearWall.findKNearest(flow.positions()[i], wall.positions, 1);
+        if (nearest.empty())
+            continue;
+        const double distance =
+            length(flow.positions()[i] - wall.positions[static_cast<std::size_t>(nearest[0])]);
+        if (distance < beyond[0])
+            band[0] = std::max(band[0], excess);
+        for (int b = 0; b < 3; ++b)
+            if (distance >= beyond[b])
+                band[b + 1] = std::max(band[b + 1], excess);
     }
     const Vec3f x = flow.positions()[at];
     std::printf("%s: stagnation Cp %.4f, total pressure at most %.4f q above the free stream's "
-                "at (%.3f, %.3f, %.3f)\n",
-                GetParam(), double(stagnation), worst, double(x.x), double(x.y), double(x.z));
+                "at (%.3f, %.3f, %.3f); within 2 cm of the wall %.4f, beyond 2 cm %.4f, beyond "
+                "5 cm %.4f, beyond 10 cm %.4f\n",
+                GetParam(), double(stagnation), worst, double(x.x), double(x.y), double(x.z),
+                band[0], band[1], band[2], band[3]);
     EXPECT_LE(worst, 0.02);
 }
 
