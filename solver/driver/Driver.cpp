@@ -6,6 +6,7 @@
 #include "solver/driver/ConfigFile.h"
 #include "solver/driver/ConvergenceMonitor.h"
 #include "solver/driver/FiniteCoefficients.h"
+#include "solver/driver/Overspeed.h"
 #include "solver/driver/PatchSelection.h"
 #include "solver/driver/PhaseTimes.h"
 #include "solver/driver/RunSettings.h"
@@ -196,6 +197,15 @@ int solve(const std::string& configPath) {
         if (!finite)
             throw SolverError("The solution diverged at iteration " + std::to_string(iteration) +
                               ".");
+        // Left to run on, such a solution reaches the cap with nonsense for coefficients (a
+        // plate's drag went negative) and is reported as if it were an answer.
+        if (const auto fast = fastestBeyond(flow.state(), length(settings.velocity))) {
+            const Vec3d& at = grid.coordinates[fast->point];
+            throw SolverError("The solution diverged at iteration " + std::to_string(iteration) +
+                              ": the flow near (" + numberText(at.x, 4) + ", " +
+                              numberText(at.y, 4) + ", " + numberText(at.z, 4) + ") m moves at " +
+                              fixedText(fast->ratio, 0) + " times the free stream's speed.");
+        }
         PhaseTimer timer("driver.forces");
         const ForceCoefficients c = integrateForces(grid, monitored, flow.wallForces(), reference);
         requireFiniteCoefficients(c, iteration);
