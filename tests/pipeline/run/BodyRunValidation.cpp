@@ -172,11 +172,11 @@ INSTANTIATE_TEST_SUITE_P(AspectRatio4, RectangularWing,
 // give a few cells more or fewer from run to run), by bench/solver/run_openfoam_rans.sh with
 // ROBUST=1 UPWIND_START=60 on the run folder's mesh.su2, 1 process: Spalart–Allmaras without
 // ft2, free-stream ν̃ = 3ν, the template's air and speed scaled to unit speed (NU 2.92147e-7,
-// Re 6.85 million on the 2 m diameter), the run's REF_AREA (3.12565). Its drag swings ±5 %
-// between iterations, and its wake leans as ours does, though less: over iterations 201 to 500
-// the side force grew from 0.016 to 0.023 (a fifth of the drag) and the 50-iteration means of
-// the drag from 0.1195 to 0.1230. This is the mean of iterations 401 to 500, where it stopped.
-constexpr double samplePeerDrag = 0.1222;
+// Re 6.85 million on the 2 m diameter), the run's REF_AREA (3.12565). It never settles: its
+// wake leans ever further, and the means of its drag over 100 iterations wander from 0.122
+// (401–500) up to 0.152 (1601–1700), each iteration swinging ±5 % about them. This is its mean
+// over iterations 401 to 1729.
+constexpr double samplePeerDrag = 0.138;
 
 TEST(SampleSphere, DragMeetsSimpleFoamOnTheApplicationsMesh) {
     const Outcome out = run(loaded(test::installRoot() / "share/brisvane/samples/sphere.stl"),
