@@ -199,19 +199,10 @@ float GMSHRunner::holdToCellBudget(const WeldedMesh& body, std::vector<float>& s
 }
 
 float GMSHRunner::CurvatureGrids::at(const Vec3f& point, float beyond) const {
-    auto inside = [&point](const CurvatureSizing::SizeGrid& grid) {
-        if (grid.values.empty())
-            return false;
-        for (int a = 0; a < 3; ++a)
-            if (!(point[a] >= grid.origin[a] &&
-                  point[a] <= grid.origin[a] + grid.spacing * float(grid.counts[a] - 1)))
-                return false;
-        return true;
-    };
     float size = beyond;
-    if (inside(coarse))
+    if (coarse.covers(point))
         size = coarse.interpolated(point);
-    if (inside(fine))
+    if (fine.covers(point))
         size = std::min(size, fine.interpolated(point));
     return size;
 }

@@ -276,21 +276,19 @@ SizeGrid spread(const std::vector<Vec3f>& positions, const std::vector<float>& s
     return grid;
 }
 
+bool SizeGrid::covers(const Vec3f& point) const {
+    if (values.empty())
+        return false;
+    for (int a = 0; a < 3; ++a)
+        if (!(point[a] >= origin[a] && point[a] <= origin[a] + spacing * float(counts[a] - 1)))
+            return false;
+    return true;
+}
+
 namespace {
 
 // A regular tetrahedron of edge h holds h³ / (6√2).
 constexpr double tetrahedraPerCube = 6 * std::numbers::sqrt2;
-
-// Whether `point` lies in the grid's box.
-bool covers(const SizeGrid& grid, const Vec3f& point) {
-    if (grid.values.empty())
-        return false;
-    for (int a = 0; a < 3; ++a)
-        if (!(point[a] >= grid.origin[a] &&
-              point[a] <= grid.origin[a] + grid.spacing * float(grid.counts[a] - 1)))
-            return false;
-    return true;
-}
 
 // The nodes that set the size where they lie (none of the other grids asks for less there, nor
 // an earlier one for as little), each with its share of space in tetrahedra of unit edge, and
@@ -313,7 +311,7 @@ std::vector<std::pair<double, float>> countedNodes(std::span<const SizeGrid* con
                         grid.origin + grid.spacing * Vec3f{float(i), float(j), float(k)};
                     bool sets = true;
                     for (std::size_t h = 0; h < grids.size() && sets; ++h)
-                        if (h != g && covers(*grids[h], node)) {
+                        if (h != g && grids[h]->covers(node)) {
                             const float other = grids[h]->interpolated(node);
                             sets = h < g ? other > value : other >= value;
                         }

@@ -28,6 +28,8 @@ struct SizeGrid {
     }
     /// Trilinear interpolation, as the mesher reads the grid; the nearest node's value outside.
     float interpolated(const Vec3f& point) const;
+    /// Whether `point` lies in the grid's box; an empty grid covers nothing.
+    bool covers(const Vec3f& point) const;
 };
 
 /// Cells around a full turn of the surface, by the way it faces a flow: `upstream` where its
