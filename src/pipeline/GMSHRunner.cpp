@@ -219,11 +219,17 @@ GMSHRunner::FarField GMSHRunner::farField(const Vec3f& boundingMin, const Vec3f&
         lateral = tiny;
     const float largest = maxOf(maxOf(e.x, e.y), e.z);
     const float c = e.x <= tiny ? tiny : e.x;
+    // How wide the body stands against the flow: a plate facing it is short along it, a wing
+    // along its span is not (its thickness counts).
+    const float across = e.y <= e.z ? e.y : e.z;
     FarField f;
-    // A plate facing the flow is short along it: its cross-flow size sets the room it needs.
-    f.upstreamPad = maxOf(5.0f * c, 2.5f * lateral);
-    f.downstreamPad = maxOf(15.0f * c, 5.0f * lateral);
-    f.lateralPad = maxOf(2.5f * lateral, 4.0f * c);
+    // A body as wide across the flow as it is long gets the room a cube of that size gets. At
+    // 2.5 widths in front of a block facing the flow, the far field let the total pressure rise
+    // by 0.09 of the dynamic pressure on the way in: the stagnation pressure read 1.10 and the
+    // drag 7 % too high.
+    f.upstreamPad = maxOf(maxOf(5.0f * c, 2.5f * lateral), 5.0f * across);
+    f.downstreamPad = maxOf(maxOf(15.0f * c, 5.0f * lateral), 15.0f * across);
+    f.lateralPad = maxOf(maxOf(2.5f * lateral, 4.0f * c), 4.0f * across);
     f.lcMin = maxOf(0.05f * largest, 0.001f);
     f.lcMax = largest;
     f.boxMin = {boundingMin.x - f.upstreamPad, boundingMin.y - f.lateralPad,

@@ -44,14 +44,18 @@ TEST(GMSHRunnerFarField, WorkedExamples) {
         {{-1, -0.05f, -0.5f},
          {1, 0.05f, 0.5f},
          {{-11, -8.05f, -8.5f}, {31, 8.05f, 8.5f}, 10, 30, 8, 0.1f, 2}},
-        // Taller than long: 2.5 heights in front, not 5 lengths.
+        // Taller and wider than long: the room of a cube as wide, not of 5 lengths.
         {{0, -1.5f, -1.5f},
          {1, 1.5f, 1.5f},
-         {{-7.5f, -9, -9}, {16, 9, 9}, 7.5f, 15, 7.5f, 0.15f, 3}},
-        // A 1 m plate 0.1 mm thick facing the flow: several heights of room every way.
+         {{-15, -13.5f, -13.5f}, {46, 13.5f, 13.5f}, 15, 45, 12, 0.15f, 3}},
+        // A 1 m plate 0.1 mm thick facing the flow: the room of a 1 m cube.
         {{0, -0.5f, -0.5f},
          {0.0001f, 0.5f, 0.5f},
-         {{-2.5f, -3, -3}, {5.0001f, 3, 3}, 2.5f, 5, 2.5f, 0.05f, 1}},
+         {{-5, -4.5f, -4.5f}, {15.0001f, 4.5f, 4.5f}, 5, 15, 4, 0.05f, 1}},
+        // A wing along its span stands as thick as its section: its chord sets the room.
+        {{0, -2, -0.06f},
+         {1, 2, 0.06f},
+         {{-10, -12, -10.06f}, {21, 12, 10.06f}, 10, 20, 10, 0.2f, 4}},
     };
     for (const FarFieldCase& c : cases) {
         const FarField f = GMSHRunner::farField(c.min, c.max);
