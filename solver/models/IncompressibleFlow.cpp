@@ -55,6 +55,7 @@ IncompressibleFlow::IncompressibleFlow(const DualGrid& grid, std::vector<Boundar
     wallForce_ = WallPointVectors(isWall_);
     wallPressure_ = WallPointVectors(isWall_);
     wallShear_ = WallPointVectors(isWall_);
+    wallExcess_ = WallPointVectors(isWall_);
     wallNormal_ = WallPointVectors(isWall_);
     for (std::size_t p = 0; p < grid_.patches.size(); ++p)
         if (patchKinds_[p] == BoundaryKind::NoSlipWall)
@@ -270,10 +271,50 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
         if (!wallDistance_)
             continue;
         const WallLawForce law = wallLawForce(s);
+        wallExcess_[s].setZero();
         if (law.share > 0.0) {
+            const Eigen::Vector3d balance = wallForce_[s];
             wallForce_[s] =
                 (1.0 - law.share) * wallForce_[s] + law.share * (wallPressure_[s] + law.shear);
             wallShear_[s] = (1.0 - law.share) * wallShear_[s] + law.share * law.shear;
+            // Where the cell holds more than the boundary layer, the balance beyond the law's
+            // force is the flow's, not the wall's (see returnWallExcess).
+            wallExcess_[s] = outerWallCellShare(law.yPlus) * (balance - wallForce_[s]);
+        }
+    }
+    if (wallDistance_)
+        returnWallExcess();
+}
+
+void IncompressibleFlow::returnWallExcess() {
+    // A wall point's volume reaches half a cell into the flow, and its momentum balance is
+    // dropped for the wall's force. Where that cell holds the whole boundary layer and flow
+    // above it, the balance beyond the law's force (the pressure change and momentum across
+    // the half cell) was lost to the flow too: on a wing without near-wall layers some fifty
+    // times its friction, a total-pressure deficit 10 cm thick over the rear of the upper
+    // surface, and a tenth of its lift gone. That part goes back to the points off the wall,
+    // each by the weight it has in the law's shear. In slot order, so that the result does
+    // not depend on the thread count. Inside the layer (a plate's log layer) the balance is
+    // the layer's own and stays with the wall.
+    for (std::size_t s = 0; s < wallExcess_.size(); ++s) {
+        const Eigen::Vector3d excess = wallExcess_[s];
+        if (excess.isZero())
+            continue;
+        const auto i = wallExcess_.point(s);
+        const Eigen::Vector3d normal = wallNormal_[s];
+        double weights = 0.0;
+        for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k)
+            if (grid_.columns[k] != i && !isWall_[grid_.columns[k]])
+                weights += std::fabs(toEigen(grid_.edgeNormals[grid_.entryEdge(i, k)]).dot(normal));
+        if (!(weights > 0.0))
+            continue;
+        for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k) {
+            const auto j = grid_.columns[k];
+            if (j == i || isWall_[j])
+                continue;
+            const double weight =
+                std::fabs(toEigen(grid_.edgeNormals[grid_.entryEdge(i, k)]).dot(normal));
+            residual_[j].tail<3>() -= weight / weights * excess;
         }
     }
 }
@@ -428,7 +469,7 @@ IncompressibleFlow::WallLawForce IncompressibleFlow::wallLawForce(std::size_t sl
     }
     if (!(weights > 0.0))
         return {};
-    return {wallArea_[slot] / weights * stress, wallLawShare(yPlus / weights)};
+    return {wallArea_[slot] / weights * stress, wallLawShare(yPlus / weights), yPlus / weights};
 }
 
 void IncompressibleFlow::computeWallShear() {

@@ -115,11 +115,13 @@ private:
     bool wallLayerReach(std::size_t wall, WallLayerReach& reach) const;
     Eigen::Vector3d wallLayerFaceVelocity(std::size_t off, const WallLayerReach& reach) const;
     void computeWallShear();
+    void returnWallExcess();
     /// The law of the wall's shear force on a wall point's wall piece (see wallForces), and how
     /// far it stands for the wall's force: none where the sublayer is resolved.
     struct WallLawForce {
         Eigen::Vector3d shear = Eigen::Vector3d::Zero();
         double share = 0.0;
+        double yPlus = 0.0;
     };
     WallLawForce wallLawForce(std::size_t slot) const;
     State rms() const;
@@ -148,6 +150,7 @@ private:
     WallPointVectors wallForce_;
     WallPointVectors wallPressure_;
     WallPointVectors wallShear_;
+    WallPointVectors wallExcess_;  // the wall volume's momentum loss beyond the wall's force
     WallPointVectors wallNormal_;  // unit, out of the flow
     WallPointVectors wallReach_;   // turbulent runs: see setWallLayer
     std::vector<double> wallArea_; // turbulent runs: each wall point's wetted area, by slot

@@ -80,4 +80,12 @@ double wallLawShare(double yPlus) {
     return t * t * (3.0 - 2.0 * t);
 }
 
+double outerWallCellShare(double yPlus) {
+    constexpr double inner = 1000.0, outer = 3000.0;
+    if (!(yPlus > inner))
+        return 0.0;
+    const double t = std::clamp((yPlus - inner) / (outer - inner), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
 } // namespace brisvane::solver

@@ -28,4 +28,11 @@ double wallLayerSpeedRatio(double referenceSpeed, double referenceDistance, doub
 /// momentum and pressure change than the wall's friction.
 double wallLawShare(double yPlus);
 
+/// How far the first points off the wall, at this y+, reach out of the boundary layer they
+/// stand for: 0 up to y+ 1000, where they still lie in its inner part at the Reynolds numbers
+/// of bodies in air (a plate's log layer at y+ 100 to 300), rising smoothly to 1 at y+ 3000
+/// and beyond, where a cell of a body without near-wall layers holds the whole layer and flow
+/// above it.
+double outerWallCellShare(double yPlus);
+
 } // namespace brisvane::solver

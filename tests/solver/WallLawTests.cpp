@@ -60,6 +60,20 @@ TEST(WallLaw, ShareOfTheLawIsNoneInTheSublayerAndWholeBeyondTheBufferLayer) {
         EXPECT_LT(wallLawShare(yPlus), wallLawShare(yPlus + 0.25)) << "y+ " << yPlus;
 }
 
+// A wall cell's momentum balance beyond the law's force goes back to the flow only where the
+// cell reaches out of the boundary layer: none for a log layer's first points, all for a body
+// without near-wall layers, whose first points lie at y+ in the thousands.
+TEST(WallLaw, OuterCellShareIsNoneInsideTheLayerAndWholeBeyondIt) {
+    struct Case {
+        double yPlus, low, high;
+    };
+    for (const Case c : {Case{0.0, 0.0, 0.0}, Case{300.0, 0.0, 0.0}, Case{1000.0, 0.0, 0.0},
+                         Case{2000.0, 0.45, 0.55}, Case{3000.0, 1.0, 1.0}, Case{2e4, 1.0, 1.0},
+                         Case{std::nan(""), 0.0, 0.0}})
+        EXPECT_TRUE(outerWallCellShare(c.yPlus) >= c.low && outerWallCellShare(c.yPlus) <= c.high)
+            << "y+ " << c.yPlus << ": " << outerWallCellShare(c.yPlus);
+}
+
 // The speed below a point of the wall layer, as a fraction of that point's: linear in the
 // viscous sublayer, and in the log layer the law's u+ at the lower y+ over the point's u+.
 TEST(WallLaw, SpeedRatioIsLinearInTheSublayerAndFollowsTheLogLawBeyond) {
