@@ -304,18 +304,11 @@ void IncompressibleFlow::returnWallExcess() {
         const Eigen::Vector3d normal = wallNormal_[s];
         double weights = 0.0;
         for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k)
-            if (grid_.columns[k] != i && !isWall_[grid_.columns[k]])
-                weights += std::fabs(toEigen(grid_.edgeNormals[grid_.entryEdge(i, k)]).dot(normal));
+            weights += offWallWeight(i, k, normal);
         if (!(weights > 0.0))
             continue;
-        for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k) {
-            const auto j = grid_.columns[k];
-            if (j == i || isWall_[j])
-                continue;
-            const double weight =
-                std::fabs(toEigen(grid_.edgeNormals[grid_.entryEdge(i, k)]).dot(normal));
-            residual_[j].tail<3>() -= weight / weights * excess;
-        }
+        for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k)
+            residual_[grid_.columns[k]].tail<3>() -= offWallWeight(i, k, normal) / weights * excess;
     }
 }
 
@@ -442,6 +435,16 @@ Eigen::Vector3d IncompressibleFlow::wallLayerFaceVelocity(std::size_t off,
            along;
 }
 
+double IncompressibleFlow::offWallWeight(std::size_t wall, std::uint32_t entry,
+                                         const Eigen::Vector3d& normal) const {
+    // How much of the wall point's volume the face towards a point off the wall covers, seen
+    // from the wall; nothing towards the point itself and other wall points.
+    const auto j = grid_.columns[entry];
+    if (j == wall || isWall_[j])
+        return 0.0;
+    return std::fabs(toEigen(grid_.edgeNormals[grid_.entryEdge(wall, entry)]).dot(normal));
+}
+
 IncompressibleFlow::WallLawForce IncompressibleFlow::wallLawForce(std::size_t slot) const {
     // Each point off the wall next to this one gives the law's shear for its speed along the
     // wall and its distance, weighed by how much of the wall point's volume its face covers
@@ -454,10 +457,9 @@ IncompressibleFlow::WallLawForce IncompressibleFlow::wallLawForce(std::size_t sl
     double yPlus = 0.0, weights = 0.0;
     for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k) {
         const auto j = grid_.columns[k];
-        if (j == i || isWall_[j])
+        const double weight = offWallWeight(i, k, normal);
+        if (!(weight > 0.0))
             continue;
-        const double weight =
-            std::fabs(toEigen(grid_.edgeNormals[grid_.entryEdge(i, k)]).dot(normal));
         const Eigen::Vector3d u = state_[j].tail<3>();
         const Eigen::Vector3d along = u - u.dot(normal) * normal;
         const double speed = along.norm(), distance = (*wallDistance_)[j];

@@ -116,6 +116,8 @@ private:
     Eigen::Vector3d wallLayerFaceVelocity(std::size_t off, const WallLayerReach& reach) const;
     void computeWallShear();
     void returnWallExcess();
+    double offWallWeight(std::size_t wall, std::uint32_t entry,
+                         const Eigen::Vector3d& normal) const;
     /// The law of the wall's shear force on a wall point's wall piece (see wallForces), and how
     /// far it stands for the wall's force: none where the sublayer is resolved.
     struct WallLawForce {

@@ -32,6 +32,14 @@ double spaldingUPlus(double yPlus) {
     return uPlus;
 }
 
+// 0 up to `from`, 1 from `to` on, smooth between; 0 for NaN.
+double smoothRise(double x, double from, double to) {
+    if (!(x > from))
+        return 0.0;
+    const double t = std::clamp((x - from) / (to - from), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
 } // namespace
 
 double spaldingFrictionVelocity(double speed, double distance, double kinematicViscosity) {
@@ -73,19 +81,11 @@ double wallLayerSpeedRatio(double referenceSpeed, double referenceDistance, doub
 }
 
 double wallLawShare(double yPlus) {
-    constexpr double resolved = 3.0, beyond = 15.0;
-    if (!(yPlus > resolved))
-        return 0.0;
-    const double t = std::clamp((yPlus - resolved) / (beyond - resolved), 0.0, 1.0);
-    return t * t * (3.0 - 2.0 * t);
+    return smoothRise(yPlus, 3.0, 15.0);
 }
 
 double outerWallCellShare(double yPlus) {
-    constexpr double inner = 1000.0, outer = 3000.0;
-    if (!(yPlus > inner))
-        return 0.0;
-    const double t = std::clamp((yPlus - inner) / (outer - inner), 0.0, 1.0);
-    return t * t * (3.0 - 2.0 * t);
+    return smoothRise(yPlus, 1000.0, 3000.0);
 }
 
 } // namespace brisvane::solver
