@@ -154,8 +154,10 @@ TEST_P(RectangularWing, LiftMeetsLiftingLineAndDragIsPhysical) {
 }
 
 // The sharp trailing edge (under 60°) meshes without near-wall layers; the blunt base of the
-// section's original definition lets them grow. Without layers the lift hangs on where the
-// mesher happens to put the wall's points: the same wing moved by a millimetre gives another.
+// section's original definition lets them grow. Without layers the first points off the wall
+// lie at y+ in the thousands, and their cells hold the whole boundary layer: while the
+// momentum those cells lost beyond the wall's force left the flow, the lift came out 5 to 25 %
+// low and hung on where the mesher put the wall's points.
 INSTANTIATE_TEST_SUITE_P(AspectRatio4, RectangularWing,
                          testing::Values(Wing{"sharp_edge",
                                               [] {
