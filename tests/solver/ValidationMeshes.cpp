@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -37,11 +38,11 @@ std::vector<double> stretched(double a, double b, double first, int n) {
     return x;
 }
 
-} // namespace
-
-std::string cylinderOGridText(int around, int radial, double outer, double firstSpacing) {
-    const auto r = stretched(0.5, outer, firstSpacing, radial);
-    const double pi = 3.14159265358979323846;
+// An O-grid of quadrilaterals: `around` points on each of radial + 1 rings, anticlockwise, ring 0
+// the wall (marker wallName) and the last the far field; point(k, j) is ring k's point j.
+std::string oGridText(int around, int radial,
+                      const std::function<std::array<double, 2>(int, int)>& point,
+                      const std::string& wallName) {
     auto id = [&](int k, int j) {
         return k * around + ((j % around) + around) % around;
     };
@@ -56,17 +57,31 @@ std::string cylinderOGridText(int around, int radial, double outer, double first
     out << "NPOIN= " << (radial + 1) * around << "\n";
     for (int k = 0; k <= radial; ++k)
         for (int j = 0; j < around; ++j) {
-            const double t = 2.0 * pi * j / around;
-            out << r[static_cast<std::size_t>(k)] * std::cos(t) << " "
-                << r[static_cast<std::size_t>(k)] * std::sin(t) << "\n";
+            const auto x = point(k, j);
+            out << x[0] << " " << x[1] << "\n";
         }
-    out << "NMARK= 2\nMARKER_TAG= cylinder\nMARKER_ELEMS= " << around << "\n";
+    out << "NMARK= 2\nMARKER_TAG= " << wallName << "\nMARKER_ELEMS= " << around << "\n";
     for (int j = 0; j < around; ++j)
         out << "3 " << id(0, j) << " " << id(0, j + 1) << "\n";
     out << "MARKER_TAG= farfield\nMARKER_ELEMS= " << around << "\n";
     for (int j = 0; j < around; ++j)
         out << "3 " << id(radial, j) << " " << id(radial, j + 1) << "\n";
     return out.str();
+}
+
+} // namespace
+
+std::string cylinderOGridText(int around, int radial, double outer, double firstSpacing) {
+    const auto r = stretched(0.5, outer, firstSpacing, radial);
+    const double pi = 3.14159265358979323846;
+    return oGridText(
+        around, radial,
+        [&](int k, int j) {
+            const double t = 2.0 * pi * j / around;
+            return std::array<double, 2>{r[static_cast<std::size_t>(k)] * std::cos(t),
+                                         r[static_cast<std::size_t>(k)] * std::sin(t)};
+        },
+        "cylinder");
 }
 
 std::string ellipseOGridText(int around, int radial, double a, double b, double outer,
@@ -150,32 +165,15 @@ std::string roundedNoseOGridText(int perCorner, double flatSpacing, int radial, 
         normal[static_cast<std::size_t>(j)] = {nx / l, ny / l};
     }
     const auto d = stretched(0.0, outer, firstSpacing, radial);
-    auto id = [&](int k, int j) {
-        return k * around + ((j % around) + around) % around;
-    };
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out.precision(17);
-    out << "NDIME= 2\nNELEM= " << radial * around << "\n";
-    for (int k = 0; k < radial; ++k)
-        for (int j = 0; j < around; ++j)
-            out << "9 " << id(k, j) << " " << id(k + 1, j) << " " << id(k + 1, j + 1) << " "
-                << id(k, j + 1) << "\n";
-    out << "NPOIN= " << (radial + 1) * around << "\n";
-    for (int k = 0; k <= radial; ++k)
-        for (int j = 0; j < around; ++j) {
+    return oGridText(
+        around, radial,
+        [&](int k, int j) {
             const auto& x = wall[static_cast<std::size_t>(j)];
             const auto& n = normal[static_cast<std::size_t>(j)];
             const double r = d[static_cast<std::size_t>(k)];
-            out << x[0] + r * n[0] << " " << x[1] + r * n[1] << "\n";
-        }
-    out << "NMARK= 2\nMARKER_TAG= body\nMARKER_ELEMS= " << around << "\n";
-    for (int j = 0; j < around; ++j)
-        out << "3 " << id(0, j) << " " << id(0, j + 1) << "\n";
-    out << "MARKER_TAG= farfield\nMARKER_ELEMS= " << around << "\n";
-    for (int j = 0; j < around; ++j)
-        out << "3 " << id(radial, j) << " " << id(radial, j + 1) << "\n";
-    return out.str();
+            return std::array<double, 2>{x[0] + r * n[0], x[1] + r * n[1]};
+        },
+        "body");
 }
 
 namespace {
