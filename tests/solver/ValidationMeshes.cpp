@@ -1,6 +1,9 @@
 #include "ValidationMeshes.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -35,11 +38,11 @@ std::vector<double> stretched(double a, double b, double first, int n) {
     return x;
 }
 
-} // namespace
-
-std::string cylinderOGridText(int around, int radial, double outer, double firstSpacing) {
-    const auto r = stretched(0.5, outer, firstSpacing, radial);
-    const double pi = 3.14159265358979323846;
+// An O-grid of quadrilaterals: `around` points on each of radial + 1 rings, anticlockwise, ring 0
+// the wall (marker wallName) and the last the far field; point(k, j) is ring k's point j.
+std::string oGridText(int around, int radial,
+                      const std::function<std::array<double, 2>(int, int)>& point,
+                      const std::string& wallName) {
     auto id = [&](int k, int j) {
         return k * around + ((j % around) + around) % around;
     };
@@ -54,17 +57,31 @@ std::string cylinderOGridText(int around, int radial, double outer, double first
     out << "NPOIN= " << (radial + 1) * around << "\n";
     for (int k = 0; k <= radial; ++k)
         for (int j = 0; j < around; ++j) {
-            const double t = 2.0 * pi * j / around;
-            out << r[static_cast<std::size_t>(k)] * std::cos(t) << " "
-                << r[static_cast<std::size_t>(k)] * std::sin(t) << "\n";
+            const auto x = point(k, j);
+            out << x[0] << " " << x[1] << "\n";
         }
-    out << "NMARK= 2\nMARKER_TAG= cylinder\nMARKER_ELEMS= " << around << "\n";
+    out << "NMARK= 2\nMARKER_TAG= " << wallName << "\nMARKER_ELEMS= " << around << "\n";
     for (int j = 0; j < around; ++j)
         out << "3 " << id(0, j) << " " << id(0, j + 1) << "\n";
     out << "MARKER_TAG= farfield\nMARKER_ELEMS= " << around << "\n";
     for (int j = 0; j < around; ++j)
         out << "3 " << id(radial, j) << " " << id(radial, j + 1) << "\n";
     return out.str();
+}
+
+} // namespace
+
+std::string cylinderOGridText(int around, int radial, double outer, double firstSpacing) {
+    const auto r = stretched(0.5, outer, firstSpacing, radial);
+    const double pi = 3.14159265358979323846;
+    return oGridText(
+        around, radial,
+        [&](int k, int j) {
+            const double t = 2.0 * pi * j / around;
+            return std::array<double, 2>{r[static_cast<std::size_t>(k)] * std::cos(t),
+                                         r[static_cast<std::size_t>(k)] * std::sin(t)};
+        },
+        "cylinder");
 }
 
 std::string ellipseOGridText(int around, int radial, double a, double b, double outer,
@@ -97,6 +114,66 @@ std::string ellipseOGridText(int around, int radial, double a, double b, double 
     for (int j = 0; j < around; ++j)
         out << "3 " << id(radial, j + 1) << " " << id(radial, j) << "\n";
     return out.str();
+}
+
+std::string roundedNoseOGridText(int perCorner, double flatSpacing, int radial, double radius,
+                                 double outer, double firstSpacing) {
+    const double pi = 3.14159265358979323846;
+    const double h = 0.5, tail = 3.0;
+    // The wall anticlockwise from the tail's tip, each piece without its last point.
+    std::vector<std::array<double, 2>> wall;
+    auto line = [&](double x0, double y0, double x1, double y1, double spacing) {
+        const int n =
+            std::max(1, static_cast<int>(std::lround(std::hypot(x1 - x0, y1 - y0) / spacing)));
+        for (int k = 0; k < n; ++k)
+            wall.push_back({x0 + (x1 - x0) * k / n, y0 + (y1 - y0) * k / n});
+    };
+    auto arc = [&](double cx, double cy, double from) {
+        for (int k = 0; k < perCorner; ++k) {
+            const double t = from + 0.5 * pi * k / perCorner;
+            wall.push_back({cx + radius * std::cos(t), cy + radius * std::sin(t)});
+        }
+    };
+    auto tailHalf = [&](double from) {
+        const int n = 24;
+        for (int k = 0; k < n; ++k) {
+            const double t = from + 0.5 * pi * k / n;
+            wall.push_back({tail * std::cos(t), h * std::sin(t)});
+        }
+    };
+    const double corner = -h + radius;
+    tailHalf(0.0);
+    line(0.0, h, corner, h, flatSpacing);
+    arc(corner, h - radius, 0.5 * pi);
+    line(-h, h - radius, -h, -h + radius, flatSpacing);
+    arc(corner, -h + radius, pi);
+    line(corner, -h, 0.0, -h, flatSpacing);
+    tailHalf(1.5 * pi);
+
+    const int around = static_cast<int>(wall.size());
+    // Each wall point's normal: the mean of its two segments' outward normals.
+    std::vector<std::array<double, 2>> normal(wall.size());
+    for (int j = 0; j < around; ++j) {
+        const auto& a = wall[static_cast<std::size_t>((j + around - 1) % around)];
+        const auto& b = wall[static_cast<std::size_t>(j)];
+        const auto& c = wall[static_cast<std::size_t>((j + 1) % around)];
+        const double l1 = std::hypot(b[0] - a[0], b[1] - a[1]);
+        const double l2 = std::hypot(c[0] - b[0], c[1] - b[1]);
+        const double nx = (b[1] - a[1]) / l1 + (c[1] - b[1]) / l2;
+        const double ny = -(b[0] - a[0]) / l1 - (c[0] - b[0]) / l2;
+        const double l = std::hypot(nx, ny);
+        normal[static_cast<std::size_t>(j)] = {nx / l, ny / l};
+    }
+    const auto d = stretched(0.0, outer, firstSpacing, radial);
+    return oGridText(
+        around, radial,
+        [&](int k, int j) {
+            const auto& x = wall[static_cast<std::size_t>(j)];
+            const auto& n = normal[static_cast<std::size_t>(j)];
+            const double r = d[static_cast<std::size_t>(k)];
+            return std::array<double, 2>{x[0] + r * n[0], x[1] + r * n[1]};
+        },
+        "body");
 }
 
 namespace {

@@ -20,6 +20,15 @@ std::string cylinderOGridText(int around, int radial, double outer, double first
 std::string ellipseOGridText(int around, int radial, double a, double b, double outer,
                              double firstSpacing);
 
+/// A quadrilateral O-grid around a body of height 1 with a blunt nose: a flat front at
+/// x = -0.5 whose corners are rounded with `radius`, `perCorner` wall points over each
+/// corner's quarter turn, flat sides to x = 0 and an elliptic tail to x = 3; wall points
+/// flatSpacing apart on the flats. Each wall point's ray follows the mean of its two wall
+/// segments' normals, as a layer extrusion does (first height firstSpacing, growing out to
+/// outer). Markers "body" and "farfield".
+std::string roundedNoseOGridText(int perCorner, double flatSpacing, int radial, double radius,
+                                 double outer, double firstSpacing);
+
 /// A flat plate from x = 0 to x = 1 on y = 0, clustered at the wall and the leading edge, in a
 /// box from x = -0.5 to 2 and y = 0 to height. Markers: "plate" (wall), "symmetry" (y = 0
 /// ahead of and behind the plate), "farfield" (the other three sides).
