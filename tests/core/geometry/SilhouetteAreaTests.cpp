@@ -11,6 +11,7 @@
 using namespace brisvane;
 using brisvane::test::cubeCorners;
 using brisvane::test::cubeFaces;
+using brisvane::test::joined;
 using brisvane::test::meshOf;
 using brisvane::test::Triangle;
 
@@ -27,14 +28,6 @@ TriangleMesh box(Vec3f lo, Vec3f hi, bool inward = false) {
     return meshOf(corners, faces);
 }
 
-TriangleMesh together(const TriangleMesh& a, const TriangleMesh& b) {
-    std::vector<Vec3f> positions = a.positions();
-    std::vector<Vec3f> normals = a.normals();
-    positions.insert(positions.end(), b.positions().begin(), b.positions().end());
-    normals.insert(normals.end(), b.normals().begin(), b.normals().end());
-    return TriangleMesh(std::move(positions), std::move(normals));
-}
-
 const Vec3f up{0, 0, 1};
 
 } // namespace
@@ -44,7 +37,7 @@ TEST(SilhouetteArea, CoversEachPlaceOnceWhateverWayTheFacetsFace) {
     const TriangleMesh slab = box({0, 0, 0}, {2, 3, 4});
     // Two blocks one above the other, overlapping by half seen from above: the facets facing
     // up add up to 4 m², the outline is 3 m².
-    const TriangleMesh stacked = together(box({0, 0, 0}, {2, 1, 1}), box({1, 0, 2}, {3, 1, 3}));
+    const TriangleMesh stacked = joined(box({0, 0, 0}, {2, 1, 1}), box({1, 0, 2}, {3, 1, 3}));
     struct Case {
         std::string name;
         TriangleMesh mesh;
