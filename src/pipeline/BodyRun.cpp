@@ -1,4 +1,5 @@
 // A run of the user's body: gmsh meshes a far-field box around it, then SU2_CFD solves.
+#include "core/geometry/SilhouetteArea.h"
 #include "core/geometry/TriangleMesh.h"
 #include "pipeline/BodyCheck.h"
 #include "pipeline/BundledTool.h"
@@ -62,7 +63,6 @@ SimulationResult SolverRunner::runSTL(const STLContext& stl, const SimulationInp
     });
 
     const TriangleMesh solverMesh = SolverFrame::toSolver(*stl.mesh);
-    const float planform = solverMesh.projectedArea(Vec3f{0.0f, 0.0f, 1.0f});
     append(log, QStringLiteral("Geometry turned into the solver frame (app Y up → SU2 Z up)"));
 
     const GMSHRunner::Output meshed = inStage(RunStage::mesh, [&] {
@@ -82,7 +82,10 @@ SimulationResult SolverRunner::runSTL(const STLContext& stl, const SimulationInp
 
     std::string config = SU2ConfigTemplate::render(prepared.templateText, inputs,
                                                    meshed.meshURL.filename().string(), 3);
-    const double area = static_cast<double>(planform);
+    // The outline seen from above, measured once the body has meshed (a refusal stays quick): a
+    // body whose surface passes over itself there (a bracket, a propeller) covers each place
+    // once, not once per layer of its surface.
+    const double area = silhouetteArea(solverMesh, Vec3f{0.0f, 0.0f, 1.0f});
     // A body seen edge-on from above (or a NaN area) must not give a zero reference area; a
     // small one is kept as it is, in full, or its coefficients would be off by any factor.
     const double referenceArea = area > 0.0 && std::isfinite(area) ? area : 1.0;

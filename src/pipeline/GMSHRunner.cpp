@@ -591,7 +591,9 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
         Level::info, stop);
     appendAndWait(log,
                   curved == 0
-                      ? u"Curvature sizes: none; the body is flat between its sharp edges"_qs
+                      // A sphere of a few metres curves, yet gently enough for the cells.
+                      ? u"Curvature sizes: none; no curve asks for cells under "_qs +
+                            QString::number(double(f.lcMin), 'g', 3) + u" m"_qs
                       : u"Curvature sizes: "_qs + LogStore::grouped(curved) +
                             u" corners curving, cells down to "_qs +
                             QString::number(double(finest), 'g', 3) + u" m"_qs +

@@ -15,18 +15,11 @@ using namespace brisvane;
 using brisvane::test::cube;
 using brisvane::test::cubeCorners;
 using brisvane::test::cubeFaces;
+using brisvane::test::joined;
 using brisvane::test::meshOf;
 using brisvane::test::Triangle;
 
 namespace {
-
-TriangleMesh joined(const TriangleMesh& a, const TriangleMesh& b) {
-    std::vector<Vec3f> positions = a.positions();
-    std::vector<Vec3f> normals = a.normals();
-    positions.insert(positions.end(), b.positions().begin(), b.positions().end());
-    normals.insert(normals.end(), b.normals().begin(), b.normals().end());
-    return TriangleMesh(std::move(positions), std::move(normals));
-}
 
 TriangleMesh moved(const TriangleMesh& mesh, const Vec3f& offset) {
     std::vector<Vec3f> positions;

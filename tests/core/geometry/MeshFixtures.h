@@ -27,6 +27,15 @@ inline TriangleMesh meshOf(const std::vector<Vec3f>& points, const std::vector<T
     return TriangleMesh(std::move(positions), std::move(normals));
 }
 
+/// Both meshes' facets in one mesh, `a`'s first.
+inline TriangleMesh joined(const TriangleMesh& a, const TriangleMesh& b) {
+    std::vector<Vec3f> positions = a.positions();
+    std::vector<Vec3f> normals = a.normals();
+    positions.insert(positions.end(), b.positions().begin(), b.positions().end());
+    normals.insert(normals.end(), b.normals().begin(), b.normals().end());
+    return TriangleMesh(std::move(positions), std::move(normals));
+}
+
 /// The corners of the axis-aligned cube [lo, hi]^3; corner i has x from bit 0, y from bit 1,
 /// z from bit 2.
 inline std::vector<Vec3f> cubeCorners(float lo = 0.0f, float hi = 1.0f) {

@@ -9,6 +9,7 @@ using namespace brisvane;
 using brisvane::test::cube;
 using brisvane::test::cubeCorners;
 using brisvane::test::cubeFaces;
+using brisvane::test::joined;
 using brisvane::test::meshOf;
 using brisvane::test::tetrahedron;
 
@@ -16,14 +17,6 @@ namespace {
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nanValue = std::numeric_limits<float>::quiet_NaN();
-
-TriangleMesh concatenated(const TriangleMesh& a, const TriangleMesh& b) {
-    std::vector<Vec3f> positions = a.positions();
-    std::vector<Vec3f> normals = a.normals();
-    positions.insert(positions.end(), b.positions().begin(), b.positions().end());
-    normals.insert(normals.end(), b.normals().begin(), b.normals().end());
-    return TriangleMesh(std::move(positions), std::move(normals));
-}
 
 TriangleMesh translated(const TriangleMesh& mesh, const Vec3f& offset) {
     std::vector<Vec3f> positions;
@@ -123,8 +116,8 @@ TEST(Welding, OpenEdgesOfKnownShapes) {
         // Every triangle welds into one point: no edge is left to group.
         {"triangles collapsed to points",
          meshOf({{0, 0, 0}, {1e-9f, 0, 0}, {0, 1e-9f, 0}, {5, 5, 5}}, {{0, 1, 2}, {3, 3, 3}}), 0},
-        {"two copies of a closed surface", concatenated(cube(), cube()), 0},
-        {"two separate cubes", concatenated(cube(), translated(cube(), {3, 0, 0})), 0},
+        {"two copies of a closed surface", joined(cube(), cube()), 0},
+        {"two separate cubes", joined(cube(), translated(cube(), {3, 0, 0})), 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.mesh.openEdgeCount(), c.open) << c.name;
@@ -161,7 +154,7 @@ TEST(Welding, EveryNonFinitePositionIsAVertexOfItsOwn) {
     // The cube welds as usual next to two triangles sharing "the same" NaN and infinite corner.
     const TriangleMesh broken =
         meshOf({{nanValue, 0, 0}, {inf, 0, 0}, {0, 0, 9}, {0, 9, 0}}, {{0, 1, 2}, {0, 1, 3}});
-    const TriangleMesh mesh = concatenated(cube(), broken);
+    const TriangleMesh mesh = joined(cube(), broken);
     const WeldedMesh w = mesh.welded();
     expectWellFormed(w);
     EXPECT_EQ(w.positions.size(), 8u + 6u);
@@ -169,7 +162,7 @@ TEST(Welding, EveryNonFinitePositionIsAVertexOfItsOwn) {
     EXPECT_EQ(mesh.openEdgeCount(), 6);
     // Non-finite bounds do not make the tolerance infinite: the cube's corners stay apart.
     EXPECT_EQ(mesh.boundingMax().x, inf);
-    EXPECT_EQ(concatenated(cube(), meshOf({{inf, inf, inf}, {-inf, 0, 0}, {0, 0, 0}}, {{0, 1, 2}}))
+    EXPECT_EQ(joined(cube(), meshOf({{inf, inf, inf}, {-inf, 0, 0}, {0, 0, 0}}, {{0, 1, 2}}))
                   .welded()
                   .positions.size(),
               8u + 2u);

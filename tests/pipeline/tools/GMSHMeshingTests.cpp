@@ -47,7 +47,7 @@ TEST_F(Meshing, AUnitCubeGetsTheFarFieldBoxAndTheLogLines) {
                       u"upstream, 15.0 c down"_qs},
         {Level::info, u"Far-field box: [-5.00, -4.00, -4.00] \u2192 [16.00, 5.00, 5.00]"_qs},
         {Level::info, u"Mesh size: lc=[0.0500, 1.0000]"_qs},
-        {Level::info, u"Curvature sizes: none; the body is flat between its sharp edges"_qs},
+        {Level::info, u"Curvature sizes: none; no curve asks for cells under 0.05 m"_qs},
         {Level::info, u"gmsh \u00B7 external aero volume mesh"_qs}};
     EXPECT_EQ(std::vector<test::LoggedLine>(lines.begin(), lines.begin() + 7), head);
     for (std::size_t i = 7; i + 2 < lines.size(); ++i)
