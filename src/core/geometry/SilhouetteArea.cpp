@@ -61,10 +61,14 @@ std::pair<double, double> cut(const Shadow& s, double at) {
         const Vec2d& b = s.corner[(i + 1) % 3];
         if (std::min(a.x, b.x) > at || std::max(a.x, b.x) < at)
             continue;
-        const double y = a.x == b.x ? a.y : a.y + (b.y - a.y) * ((at - a.x) / (b.x - a.x));
-        const double yb = a.x == b.x ? b.y : y;
-        low = std::min({low, y, yb});
-        high = std::max({high, y, yb});
+        if (a.x == b.x) { // the edge lies on the line: all of it is cut
+            low = std::min({low, a.y, b.y});
+            high = std::max({high, a.y, b.y});
+            continue;
+        }
+        const double y = a.y + (b.y - a.y) * ((at - a.x) / (b.x - a.x));
+        low = std::min(low, y);
+        high = std::max(high, y);
     }
     return {low, high};
 }
