@@ -72,11 +72,9 @@ TEST(TemplateConvergence, SettledCoefficientsEndTheRun) {
 // window, and a pause amid the transient must not pass for the end of it.
 TEST(TemplateConvergence, SettledSeriesStopSoonButDriftCyclesAndPausesDoNot) {
     constexpr double pi = 3.14159265358979;
+    // A free stream along x: the force's coefficients are the drag's and the lift's.
     const auto at = [](double cd, double cl) {
-        ForceCoefficients c;
-        c.cd = c.cfx = cd;
-        c.cl = c.cfz = cl;
-        return c;
+        return ForceCoefficients{.cd = cd, .cl = cl, .cfx = cd, .cfz = cl};
     };
     struct Series {
         const char* name;
