@@ -2,12 +2,18 @@
 // lift have settled, whatever the residuals.
 #include "BoxRun.h"
 #include "pipeline/SU2ConfigTemplate.h"
+#include "solver/driver/ConfigFile.h"
+#include "solver/driver/ConvergenceMonitor.h"
+#include "solver/driver/RunSettings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace brisvane::solver {
 namespace {
@@ -26,7 +32,7 @@ TEST(TemplateConvergence, SettledCoefficientsEndTheRun) {
         ASSERT_FALSE(text.empty());
         SimulationInputs inputs;
         inputs.regime = c.regime;
-        inputs.turbulenceModel = TurbulenceModel::laminar;
+        inputs.turbulenceModel = brisvane::TurbulenceModel::laminar;
         inputs.velocity = c.speed;
         inputs.alpha = 4;
         inputs.density = 1.225;
@@ -38,9 +44,11 @@ TEST(TemplateConvergence, SettledCoefficientsEndTheRun) {
         const test::BoxRun run(layout, config, "brisvane-template-convergence");
         ASSERT_EQ(run.result.exitStatus, 0) << run.result.output;
         ASSERT_EQ(test::lines(run.result.output).back(), "All convergence criteria satisfied.");
-        // Stopped by the coefficients, once they had settled over a whole window of 100
-        // iterations: by then CD and CL had drifted by less than 1 % of the force over it.
-        ASSERT_GT(run.rows.size(), 100u);
+        // Stopped by the coefficients, once they had settled over a whole window of the
+        // template's: by then CD and CL had drifted by less than 1 % of the force over it.
+        const auto window = static_cast<std::size_t>(
+            readRunSettings(ConfigFile::parse(config)).convergence.cauchyElements);
+        ASSERT_GT(run.rows.size(), window);
         EXPECT_LT(run.rows.size(), 600u);
         const auto column = [&](const char* name) {
             return static_cast<std::size_t>(
@@ -53,7 +61,77 @@ TEST(TemplateConvergence, SettledCoefficientsEndTheRun) {
         const std::size_t n = run.rows.size();
         const double force = std::hypot(value(n - 1, "CD"), value(n - 1, "CL"));
         for (const char* name : {"CD", "CL"})
-            EXPECT_LT(std::fabs(value(n - 1, name) - value(n - 100, name)), 1e-2 * force) << name;
+            EXPECT_LT(std::fabs(value(n - 1, name) - value(n - window, name)), 1e-2 * force)
+                << name;
+    }
+}
+
+// The 3-D template's criterion on series shaped as the samples' drag and lift histories. Once
+// the coefficients have settled its window is delay only, so it must stop a settled run within
+// 50 iterations; the rate it asks for must hold a drifting or swinging run however short the
+// window, and a pause amid the transient must not pass for the end of it.
+TEST(TemplateConvergence, SettledSeriesStopSoonButDriftCyclesAndPausesDoNot) {
+    constexpr double pi = 3.14159265358979;
+    // A free stream along x: the force's coefficients are the drag's and the lift's.
+    const auto at = [](double cd, double cl) {
+        return ForceCoefficients{.cd = cd, .cl = cl, .cfx = cd, .cfz = cl};
+    };
+    struct Series {
+        const char* name;
+        std::function<ForceCoefficients(int)> coefficients;
+        int settledFrom; // from here on every change is under 1e-4, or -1: never
+    };
+    const std::vector<Series> table{
+        // A sphere's drag approaching its value.
+        {"decaying transient", [&](int k) { return at(0.14 - 0.07 * std::exp(-k / 25.0), -0.024); },
+         132},
+        // A transient that ends abruptly must not hold the mean up for long: a window of 100
+        // waited another 100 iterations here.
+        {"transient ending abruptly",
+         [&](int k) { return at(0.10 + 0.04 * std::min(k, 100) / 100.0, -0.024); }, 100},
+        // The box's drag stood still for some 40 iterations while its lift moved on.
+        {"a pause, then a late transient",
+         [&](int k) {
+             const double rise = std::clamp((k - 10) / 70.0, 0.0, 1.0);
+             const double late = std::clamp((k - 120) / 40.0, 0.0, 1.0);
+             return at(0.10 + 0.03 * rise + 0.01 * late, -0.024);
+         },
+         160},
+        // A box's lift drifting through zero, by 1.5e-4 of the force each iteration.
+        {"lift drifting", [&](int k) { return at(0.14, 0.02 - 0.14 * 1.5e-4 * k); }, -1},
+        {"drag swinging by 1 % every 12 iterations",
+         [&](int k) { return at(0.14 * (1.0 + 0.01 * std::sin(2.0 * pi * k / 12.0)), -0.024); },
+         -1},
+        // So slow that the window sees half a period at most, turning in its middle.
+        {"lift swinging by 1 % of the force every 100 iterations",
+         [&](int k) { return at(0.14, -0.024 + 0.0014 * std::sin(2.0 * pi * k / 100.0)); }, -1},
+    };
+    const std::string text = test::readFile(brisvane::test::sourceDir() / "resources" / "su2" /
+                                            "templates" / "incompressible_rans_sa_3d.cfg");
+    SimulationInputs inputs;
+    inputs.velocity = 50.0;
+    inputs.density = 1.225;
+    inputs.maxIterations = 200;
+    std::string config = SU2ConfigTemplate::render(text, inputs, "mesh.su2", 3);
+    SU2ConfigTemplate::fillReferenceArea(config, 1.0);
+    const ConvergenceSettings settings = readRunSettings(ConfigFile::parse(config)).convergence;
+    for (const Series& c : table) {
+        SCOPED_TRACE(c.name);
+        ConvergenceMonitor monitor(settings);
+        const auto none = [](const std::string&) -> std::optional<double> {
+            return {};
+        };
+        std::optional<int> stop;
+        for (int k = 0; k < 400 && !stop; ++k)
+            if (monitor.converged(k, none, c.coefficients(k)))
+                stop = k;
+        if (c.settledFrom < 0) {
+            EXPECT_FALSE(stop) << *stop;
+        } else {
+            ASSERT_TRUE(stop);
+            EXPECT_GE(*stop, c.settledFrom);
+            EXPECT_LE(*stop, c.settledFrom + 50);
+        }
     }
 }
 
@@ -89,8 +167,9 @@ TEST(TemplateConvergence, LayeredSphereConvergesWithinTheCap) {
     ASSERT_EQ(std::system(command.c_str()), 0) << test::readFile(dir / "gmsh.log");
     const std::string text = test::readFile(brisvane::test::sourceDir() / "resources" / "su2" /
                                             "templates" / "incompressible_rans_sa_3d.cfg");
-    for (const TurbulenceModel model : {TurbulenceModel::spalartAllmaras, TurbulenceModel::sst}) {
-        SCOPED_TRACE(model == TurbulenceModel::sst ? "SST" : "SA");
+    for (const brisvane::TurbulenceModel model :
+         {brisvane::TurbulenceModel::spalartAllmaras, brisvane::TurbulenceModel::sst}) {
+        SCOPED_TRACE(model == brisvane::TurbulenceModel::sst ? "SST" : "SA");
         SimulationInputs inputs;
         inputs.turbulenceModel = model;
         inputs.velocity = 15.0; // Re 1 million on the unit diameter
