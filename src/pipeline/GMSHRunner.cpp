@@ -167,11 +167,15 @@ GMSHRunner::CurvatureGrids GMSHRunner::curvatureGrids(const WeldedMesh& body,
     std::vector<float> coarser = sizes;
     for (float& size : coarser)
         size = std::max(size, fineCeiling);
+    // Each grid takes a few tenths of a second on a CAD body, and neither needs the other.
+    std::future<CurvatureSizing::SizeGrid> fine = std::async(std::launch::async, [&] {
+        return CurvatureSizing::spread(body.positions, sizes, fineCeiling, farField.lcMax,
+                                       curvatureGradation, curvatureGridNodes, body.indices);
+    });
     CurvatureGrids grids;
     grids.coarse = CurvatureSizing::spread(body.positions, coarser, farField.lcMin, farField.lcMax,
                                            curvatureGradation, curvatureGridNodes, body.indices);
-    grids.fine = CurvatureSizing::spread(body.positions, sizes, fineCeiling, farField.lcMax,
-                                         curvatureGradation, curvatureGridNodes, body.indices);
+    grids.fine = fine.get();
     return grids;
 }
 
