@@ -24,6 +24,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -166,11 +167,15 @@ GMSHRunner::CurvatureGrids GMSHRunner::curvatureGrids(const WeldedMesh& body,
     std::vector<float> coarser = sizes;
     for (float& size : coarser)
         size = std::max(size, fineCeiling);
+    // Each grid takes a few tenths of a second on a CAD body, and neither needs the other.
+    std::future<CurvatureSizing::SizeGrid> fine = std::async(std::launch::async, [&] {
+        return CurvatureSizing::spread(body.positions, sizes, fineCeiling, farField.lcMax,
+                                       curvatureGradation, curvatureGridNodes, body.indices);
+    });
     CurvatureGrids grids;
     grids.coarse = CurvatureSizing::spread(body.positions, coarser, farField.lcMin, farField.lcMax,
                                            curvatureGradation, curvatureGridNodes, body.indices);
-    grids.fine = CurvatureSizing::spread(body.positions, sizes, fineCeiling, farField.lcMax,
-                                         curvatureGradation, curvatureGridNodes, body.indices);
+    grids.fine = fine.get();
     return grids;
 }
 
@@ -545,10 +550,16 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     const bool closed = body.openEdgeCount() == 0;
     std::optional<TriangleMesh> remeshed;
     bool remeshedAsFacets = false; // evened as the second run would even them
+    // The second run's facets are evened on another core while the first run's are and while
+    // gmsh tries the first run: a CAD body's evening takes seconds, and only a failure waits
+    // for it. Declared after everything it reads, so that it ends before they go.
+    std::future<TriangleMesh> facetsEvened;
     if (closed && curved > 0 && longFacetsWhereCurved(corners, cornerSizes, f.lcMin)) {
         remeshed = evenedBody(floor);
         remeshedAsFacets = true;
     } else if (closed) {
+        if (facetsText)
+            facetsEvened = std::async(std::launch::async, evenedBody, floor);
         remeshed = evenedBody(f.lcMin / remeshingFinestFacet);
         if (remeshed->triangleCount() >= body.triangleCount())
             remeshed.reset();
@@ -680,7 +691,9 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           QString::fromUtf8(attempt.error->what()) +
                           u". Meshing again on the body's own facets"_qs,
                       Level::warn, stop);
-        const TriangleMesh evened = remeshedAsFacets ? *remeshed : evenedBody(floor);
+        const TriangleMesh evened = remeshedAsFacets       ? *remeshed
+                                    : facetsEvened.valid() ? facetsEvened.get()
+                                                           : evenedBody(floor);
         evened.writeBinarySTL(runFolder / "input-facets.stl");
         if (!remeshedAsFacets)
             appendAndWait(log, evenedLine(evened), Level::info, stop);
