@@ -188,8 +188,8 @@ std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells
             facing < 0 ? cells.across + (cells.upstream - cells.across) * std::min(-facing, 1.0f)
                        : cells.across + (cells.downstream - cells.across) * std::min(facing, 1.0f);
         const double alongFlow = double(running) * k.alongFlow + double(1 - running) * k.most;
-        const double asked =
-            std::max(double(perTurn) * alongFlow, double(cells.anyDirection) * k.most);
+        const double asked = std::max(double(perTurn) * alongFlow,
+                                      double(std::min(cells.anyDirection, perTurn)) * k.most);
         if (!(asked > 0))
             continue;
         const double size = 2 * std::numbers::pi * area[r] / asked;

@@ -39,7 +39,8 @@ struct SizeGrid {
 /// leading edge of the same radius); linear in between. The path's turn is the surface's
 /// curvature along the flow laid onto it, or in its most curved direction where the flow meets
 /// it head on or there is no flow: a rim that the flow runs along asks for nothing by these.
-/// `anyDirection` cells around a turn in the most curved direction, whichever way the flow runs.
+/// `anyDirection` cells around a turn in the most curved direction, whichever way the flow runs
+/// (no more than the way the surface faces the flow asks for).
 struct CellsPerTurn {
     float upstream = 12;
     float across = 12;
