@@ -54,11 +54,7 @@ public:
     /// faces the flow, +X), down to lcMin / `finestCurvatureCell`, measured across edges under
     /// `sharpEdgeDegrees` (the script's patches split at sharper ones), growing by
     /// `curvatureGradation` per unit of distance, on grids of at most `curvatureGridNodes` nodes.
-    /// The shoulder of a rim that the flow turns round gets as many cells as its front: with 12
-    /// there, the total pressure over the rounded box's front rims rose 0.34 of the dynamic
-    /// pressure above the free stream's, with 28 0.29 to 0.31. With 40 (0.27 to 0.31) the wing's
-    /// stagnation pressure read 1.036. Rims the flow runs along get 12.
-    static constexpr CurvatureSizing::CellsPerTurn cellsPerTurn{28, 28, 6, 12};
+    static constexpr CurvatureSizing::CellsPerTurn cellsPerTurn{28, 12, 6};
     static constexpr float finestCurvatureCell = 100;
     static constexpr float sharpEdgeDegrees = 40;
     /// The sharp edges reach the script in pieces of at most this many lcMin.

@@ -31,48 +31,6 @@ float SizeGrid::interpolated(const Vec3f& point) const {
     return sum;
 }
 
-namespace {
-
-// The turning of the edges around a vertex, each edge's share times its direction by itself.
-struct Bending {
-    double xx = 0, xy = 0, xz = 0, yy = 0, yz = 0, zz = 0;
-
-    void add(const Vec3f& d, double weight) {
-        xx += weight * double(d.x) * d.x;
-        xy += weight * double(d.x) * d.y;
-        xz += weight * double(d.x) * d.z;
-        yy += weight * double(d.y) * d.y;
-        yz += weight * double(d.y) * d.z;
-        zz += weight * double(d.z) * d.z;
-    }
-    double on(const Vec3f& a, const Vec3f& b) const {
-        return xx * a.x * b.x + yy * a.y * b.y + zz * a.z * b.z + xy * (a.x * b.y + a.y * b.x) +
-               xz * (a.x * b.z + a.z * b.x) + yz * (a.y * b.z + a.z * b.y);
-    }
-
-    /// Times the area: the curvature in the most curved direction of the plane normal to
-    /// `normal`, and along `flow` laid onto that plane (the most where the flow meets it head on).
-    struct Curvatures {
-        double most = 0;
-        double alongFlow = 0;
-    };
-    Curvatures along(const Vec3f& normal, const Vec3f& flow) const {
-        const Vec3f helper = std::abs(normal.x) < 0.9f ? Vec3f{1, 0, 0} : Vec3f{0, 1, 0};
-        const Vec3f u = normalizedOrZero(cross(normal, helper));
-        const Vec3f v = cross(normal, u);
-        const double a = on(u, u), b = on(u, v), c = on(v, v);
-        // In the plane, the curvature along d is the trace less the tensor's value on d: the
-        // most is the tensor's largest eigenvalue there.
-        Curvatures k;
-        k.most = 0.5 * (a + c) + std::sqrt(0.25 * (a - c) * (a - c) + b * b);
-        const Vec3f d = normalizedOrZero(flow - dot(flow, normal) * normal);
-        k.alongFlow = lengthSquared(d) > 0 ? std::max(0.0, a + c - on(d, d)) : k.most;
-        return k;
-    }
-};
-
-} // namespace
-
 std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells,
                                float sharpDegrees, float smallest, float largest,
                                const Vec3f& flow) {
@@ -80,7 +38,8 @@ std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells
     const std::size_t facets = mesh.indices.size() / 3;
     std::vector<Vec3f> normals(facets);
     std::vector<float> areas(facets);
-    // Which way the facets face: outward, or inward (a negative volume).
+    // Area-weighted corner normals, turned outward when the facets face inward.
+    std::vector<Vec3f> outward(vertices, Vec3f{});
     double volume = 0;
     for (std::size_t f = 0; f < facets; ++f) {
         const Vec3f& a = mesh.positions[mesh.indices[3 * f]];
@@ -90,6 +49,8 @@ std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells
         areas[f] = 0.5f * length(n);
         normals[f] = normalizedOrZero(n);
         volume += double(dot(a, cross(b, c)));
+        for (int k = 0; k < 3; ++k)
+            outward[mesh.indices[3 * f + std::size_t(k)]] += n;
     }
     const float side = volume < 0 ? -1.0f : 1.0f;
 
@@ -111,11 +72,8 @@ std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells
         }
 
     // The curvature integrated over the area around a vertex is the sum of its edges' turning
-    // angles times their lengths (half of each edge to each end). Summed as a tensor, each edge's
-    // share times its direction by itself, it also tells which way the surface curves: across an
-    // edge's direction, so that the curvature along a tangent d is the tensor's trace less its
-    // value on d, over the area. That gives a cylinder's curvature across it and none along it,
-    // and a sphere's in every direction.
+    // angles times their lengths (half of each edge to each end); over that area it gives the
+    // curvature across a cylinder exactly, and twice a sphere's, which errs on the fine side.
     // At a sharp edge the facets around a vertex fall into fans joined across smooth edges only
     // (a wing's curved side, its flat tip cap): each fan is measured on its own, and the most
     // curved one counts, so that a flat cap does not dilute the leading edge beside it.
@@ -133,17 +91,10 @@ std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells
                 return 3 * f + c;
         return 3 * f;
     };
-    std::vector<Bending> turning(fan.size());
+    std::vector<double> turning(fan.size(), 0.0);
     std::vector<double> area(fan.size(), 0.0);
-    std::vector<Vec3f> fanNormal(fan.size(), Vec3f{});
     const float sharpCos = std::cos(sharpDegrees * std::numbers::pi_v<float> / 180);
-    // A fan's corner, the edge's share and its direction.
-    struct Share {
-        std::uint32_t corner;
-        double weight;
-        Vec3f along;
-    };
-    std::vector<Share> shares;
+    std::vector<std::pair<std::uint32_t, double>> weights; // a fan's corner and its edge's share
     for (const auto& [key, pair] : edges) {
         if (pair.second == none || pair.second == many)
             continue;
@@ -154,47 +105,40 @@ std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells
             continue;
         const auto u = std::uint32_t(key >> 32);
         const auto v = std::uint32_t(key & 0xffffffffu);
-        const Vec3f edge = mesh.positions[u] - mesh.positions[v];
-        const double weight = 0.5 * std::acos(double(cosine)) * double(length(edge));
+        const double weight =
+            0.5 * std::acos(double(cosine)) * double(length(mesh.positions[u] - mesh.positions[v]));
         for (const std::uint32_t end : {u, v}) {
             const std::uint32_t a = root(cornerOf(pair.first, end));
             const std::uint32_t b = root(cornerOf(pair.second, end));
             fan[b] = a;
-            shares.push_back({a, weight, normalizedOrZero(edge)});
+            weights.emplace_back(a, weight);
         }
     }
-    for (const Share& share : shares)
-        turning[root(share.corner)].add(share.along, share.weight);
+    for (const auto& [corner, weight] : weights)
+        turning[root(corner)] += weight;
+    for (std::size_t corner = 0; corner < fan.size(); ++corner)
+        area[root(std::uint32_t(corner))] += areas[corner / 3] / 3;
+    // Each vertex's most curved fan.
+    std::vector<double> curvatures(vertices, 0.0);
     for (std::size_t corner = 0; corner < fan.size(); ++corner) {
         const std::uint32_t r = root(std::uint32_t(corner));
-        area[r] += areas[corner / 3] / 3;
-        fanNormal[r] += areas[corner / 3] * normals[corner / 3];
+        if (r == corner && turning[r] > 0 && area[r] > 0) {
+            double& best = curvatures[mesh.indices[corner]];
+            best = std::max(best, turning[r] / area[r]);
+        }
     }
 
     std::vector<float> sizes(vertices, largest);
-    for (std::size_t corner = 0; corner < fan.size(); ++corner) {
-        const std::uint32_t r = root(std::uint32_t(corner));
-        if (r != corner || !(area[r] > 0))
+    for (std::size_t v = 0; v < vertices; ++v) {
+        const double curvature = curvatures[v];
+        if (!(curvature > 0))
             continue;
-        const Vec3f normal = normalizedOrZero(fanNormal[r]);
-        const Bending::Curvatures k = turning[r].along(normal, flow);
-        if (!(k.most > 0))
-            continue;
-        // How far the flow runs along the surface here rather than into it, and which way the
-        // surface faces it.
-        const float facing = side * dot(normal, flow);
-        const float running = std::sqrt(std::max(0.0f, lengthSquared(flow) - facing * facing));
+        const float facing = side * dot(normalizedOrZero(outward[v]), flow);
         const float perTurn =
             facing < 0 ? cells.across + (cells.upstream - cells.across) * std::min(-facing, 1.0f)
                        : cells.across + (cells.downstream - cells.across) * std::min(facing, 1.0f);
-        const double alongFlow = double(running) * k.alongFlow + double(1 - running) * k.most;
-        const double asked = std::max(double(perTurn) * alongFlow,
-                                      double(std::min(cells.anyDirection, perTurn)) * k.most);
-        if (!(asked > 0))
-            continue;
-        const double size = 2 * std::numbers::pi * area[r] / asked;
-        float& kept = sizes[mesh.indices[corner]];
-        kept = std::min(kept, float(std::clamp(size, double(smallest), double(largest))));
+        const double size = 2 * std::numbers::pi / (double(perTurn) * curvature);
+        sizes[v] = float(std::clamp(size, double(smallest), double(largest)));
     }
     return sizes;
 }

@@ -32,27 +32,22 @@ struct SizeGrid {
     bool covers(const Vec3f& point) const;
 };
 
-/// Cells around a full turn of the flow's path over the surface, by the way the surface faces
-/// the flow: `upstream` where its outward normal points up the flow (a leading edge, where the
-/// flow stops and turns), `across` where it lies along the flow, `downstream` where it faces
-/// down the flow (the flow leaves a body there, so a rounded trailing edge asks for fewer than a
-/// leading edge of the same radius); linear in between. The path's turn is the surface's
-/// curvature along the flow laid onto it, or in its most curved direction where the flow meets
-/// it head on or there is no flow: a rim that the flow runs along asks for nothing by these.
-/// `anyDirection` cells around a turn in the most curved direction, whichever way the flow runs
-/// (no more than the way the surface faces the flow asks for).
+/// Cells around a full turn of the surface, by the way it faces a flow: `upstream` where its
+/// outward normal points up the flow (a leading edge, where the flow stops and turns), `across`
+/// where it lies along the flow, `downstream` where it faces down the flow (the flow leaves a
+/// body there, so a rounded trailing edge asks for fewer than a leading edge of the same
+/// radius); linear in between, and `across` everywhere without a flow.
 struct CellsPerTurn {
     float upstream = 12;
     float across = 12;
     float downstream = 12;
-    float anyDirection = 0;
 };
 
-/// One size per welded vertex: `cells` around a full turn at the curvature measured over the
-/// facets around the vertex (the dihedral angles of its smooth edges, those under
-/// `sharpDegrees`, times their lengths, by their directions, over the facets' area), clamped to
-/// [`smallest`, `largest`]; `largest` where the surface is flat between sharp edges. `flow` is a
-/// unit vector or zero.
+/// One size per welded vertex: `cells` around a full turn of the surface at the curvature
+/// measured over the facets around the vertex (the dihedral angles of its smooth edges, those
+/// under `sharpDegrees`, times their lengths, over the facets' area), clamped to [`smallest`,
+/// `largest`]; `largest` where the surface is flat between sharp edges. `flow` is a unit vector
+/// or zero.
 std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells,
                                float sharpDegrees, float smallest, float largest,
                                const Vec3f& flow = {});

@@ -114,7 +114,7 @@ TEST_P(VertexSizes, FollowTheCurvatureAndIgnoreSharpEdges) {
 }
 
 // An ellipse's radius of curvature is b²/a at the ends of its long axis and a²/b at the ends of
-// the short one; a sphere curves alike in every direction, as a cylinder of its radius across it.
+// the short one; a sphere curves both ways, so it asks for half a cylinder's size.
 INSTANTIATE_TEST_SUITE_P(
     Shapes, VertexSizes,
     testing::Values(Shape{"cylinder",
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Shape{"sphere",
                           [] { return SampleBodies::icosphere(0.5f, 4); },
                           {0.5f, 0, 0},
-                          2 * pi * 0.5f / 12,
+                          pi * 0.5f / 12,
                           0.1f,
                           false},
                     Shape{"rounded_leading_edge",
@@ -190,39 +190,6 @@ TEST(VertexSizes, FollowTheWayTheSurfaceFacesTheFlow) {
     const float half = std::sqrt(0.5f);
     EXPECT_NEAR(near({-half * r, half * r, 2 * r}), turn / (12 + 18 * half),
                 0.05f * turn / (12 + 18 * half));
-}
-
-// The cells go round the turn the flow takes over the surface: `across` at a cylinder's side
-// when the flow crosses it, `anyDirection` when the flow runs along its axis, and a sphere's
-// side turns the flow as much as a cylinder of its radius across the flow.
-TEST(VertexSizes, CountTheTurnOfTheFlowsPathOverTheSurface) {
-    const CurvatureSizing::CellsPerTurn cells{30, 24, 6, 12};
-    const float r = 0.1f;
-    const float turn = 2 * pi * r;
-    struct Case {
-        const char* name;
-        TriangleMesh body;
-        Vec3f flow;
-        Vec3f where;
-        float perTurn;
-    };
-    const Case cases[] = {
-        {"flow across a cylinder", cylinder(r, 48), {1, 0, 0}, {0, r, 2 * r}, 24},
-        {"flow along a cylinder", cylinder(r, 48), {0, 0, 1}, {0, r, 2 * r}, 12},
-        {"no flow", cylinder(r, 48), {}, {0, r, 2 * r}, 24},
-        {"flow past a sphere", SampleBodies::icosphere(r, 4), {1, 0, 0}, {0, r, 0}, 24},
-        {"flow onto a sphere", SampleBodies::icosphere(r, 4), {1, 0, 0}, {-r, 0, 0}, 30},
-    };
-    for (const Case& c : cases) {
-        const WeldedMesh mesh = c.body.welded();
-        const std::vector<float> sizes =
-            CurvatureSizing::vertexSizes(mesh, cells, 40, smallest, largest, c.flow);
-        std::size_t best = 0;
-        for (std::size_t v = 1; v < mesh.positions.size(); ++v)
-            if (length(mesh.positions[v] - c.where) < length(mesh.positions[best] - c.where))
-                best = v;
-        EXPECT_NEAR(sizes[best], turn / c.perTurn, 0.1f * turn / c.perTurn) << c.name;
-    }
 }
 
 TEST(SizeSpread, GrowsFromEachPointByTheGradationUpToTheCeiling) {
