@@ -89,9 +89,9 @@ Mesh.Algorithm = 6;      // Frontal-Delaunay for the box's faces
 // gmsh's own Delaunay: HXT can spend minutes trying to improve the cells at a needle facet.
 Mesh.Algorithm3D = 1;
 Mesh.Optimize = 1;
-// Flat cells at the body are mended only together with their neighbours: gmsh's usual 0.3 leaves
-// those frozen.
-Mesh.OptimizeThreshold = 0.6;
+// gmsh's usual threshold: on the evened facets 0.6 leaves as flat a worst cell, and the cells
+// it passes over cost a CAD body of 27 000 facets 3 s more.
+Mesh.OptimizeThreshold = 0.3;
 Mesh.ElementOrder = 1;
 
 // The box's faces first, then the volume.
