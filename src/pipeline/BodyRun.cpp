@@ -102,8 +102,14 @@ SimulationResult SolverRunner::runSTL(const STLContext& stl, const SimulationInp
     });
     throwIfCancelled();
     send(events, Event::phase(RunPhase::postProcessing()));
-    return inStage(RunStage::results,
-                   [&] { return harvestResult(prepared.runDir, solve, cells, 3, inputs, log); });
+    // gmsh's layers are its only cells other than tetrahedra.
+    const NearWallLayers layers =
+        meshed.quality && meshed.quality->tetrahedra == meshed.quality->cells
+            ? NearWallLayers::absent
+            : NearWallLayers::grown;
+    return inStage(RunStage::results, [&] {
+        return harvestResult(prepared.runDir, solve, cells, 3, layers, inputs, log);
+    });
 }
 
 } // namespace brisvane

@@ -82,7 +82,8 @@ SimulationResult SolverRunner::runDemo(const SimulationInputs& inputs, LogStore&
     throwIfCancelled();
     send(events, Event::phase(RunPhase::postProcessing()));
     return inStage(RunStage::results, [&] {
-        return harvestResult(prepared.runDir, solve, prepared.cells, 2, inputs, log);
+        return harvestResult(prepared.runDir, solve, prepared.cells, 2, NearWallLayers::grown,
+                             inputs, log);
     });
 }
 

@@ -76,8 +76,8 @@ std::optional<Verdict> verdictFor(TurbulenceModel model) {
 
 } // namespace
 
-void SolverRunner::reportYPlus(const fs::path& url, TurbulenceModel turbModel, LogStore& log,
-                               std::stop_token stop) {
+void SolverRunner::reportYPlus(const fs::path& url, TurbulenceModel turbModel,
+                               NearWallLayers layers, LogStore& log, std::stop_token stop) {
     ScalarFieldStats stats;
     try {
         stats = VTKLegacyParser::extractScalarStats(url, "Y_Plus");
@@ -96,7 +96,14 @@ void SolverRunner::reportYPlus(const fs::path& url, TurbulenceModel turbModel, L
             lines << QStringLiteral("Wall mesh too coarse for ") + label +
                          formatLine(" · p95 y⁺ = %.0f", static_cast<double>(stats.p95)) +
                          QStringLiteral(". The boundary layer is unresolved, so drag and Cf are "
-                                        "not trustworthy. Refine the body surface mesh.");
+                                        "not trustworthy. ") +
+                         (layers == NearWallLayers::grown
+                              ? QStringLiteral("Refine the body surface mesh.")
+                              // The surface is remeshed at the mesher's own sizes, and without
+                              // layers the first cell off the wall is as tall as it is wide.
+                              : QStringLiteral("The mesh has no near-wall layers (the meshing "
+                                               "lines say why): a finer body surface would not "
+                                               "resolve the wall."));
             levels << LogStore::Level::warn;
         } else if (stats.p95 > verdict->marginalAbove) {
             lines << QStringLiteral("Wall mesh marginal for ") + label +
@@ -121,7 +128,8 @@ void SolverRunner::reportYPlus(const fs::path& url, TurbulenceModel turbModel, L
 
 SimulationResult SolverRunner::harvestResult(const fs::path& runDir, const SolveOutcome& solve,
                                              std::optional<std::int64_t> meshCells, int dimensions,
-                                             const SimulationInputs& inputs, LogStore& log) {
+                                             NearWallLayers layers, const SimulationInputs& inputs,
+                                             LogStore& log) {
     const fs::path flowPath = runDir / "flow.vtk";
     const fs::path surfacePath = runDir / "surface_flow.vtk";
     const fs::path historyPath = runDir / "history.csv";
@@ -151,7 +159,7 @@ SimulationResult SolverRunner::harvestResult(const fs::path& runDir, const Solve
             append(log, QStringLiteral("Surface parse warning: ") + describe(error),
                    LogStore::Level::warn);
         }
-        reportYPlus(surfacePath, inputs.turbulenceModel, log, stop_);
+        reportYPlus(surfacePath, inputs.turbulenceModel, layers, log, stop_);
     }
     throwIfCancelled();
 

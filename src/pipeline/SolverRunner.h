@@ -97,10 +97,14 @@ public:
     static void flushHistory(HistoryFollower& follower, HistoryStore& store, std::stop_token stop,
                              bool finalRead);
 
+    /// Whether the mesh's cells at the wall are prism layers or the volume's own.
+    enum class NearWallLayers { grown, absent };
+
     /// Logs the y⁺ statistics of the surface result and the verdict for the turbulence model;
-    /// silent when the file has no readable "Y_Plus".
+    /// silent when the file has no readable "Y_Plus". Without near-wall layers a too-coarse
+    /// verdict says so instead of asking for a finer surface, which would not help.
     static void reportYPlus(const std::filesystem::path& url, TurbulenceModel turbModel,
-                            LogStore& log, std::stop_token stop = {});
+                            NearWallLayers layers, LogStore& log, std::stop_token stop = {});
 
     /// The C printf conversions the log lines use, in the C locale.
     static QString formatLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -118,7 +122,8 @@ private:
                            int dimensions, LogStore& log, HistoryStore* history);
     SimulationResult harvestResult(const std::filesystem::path& runDir, const SolveOutcome& solve,
                                    std::optional<std::int64_t> meshCells, int dimensions,
-                                   const SimulationInputs& inputs, LogStore& log);
+                                   NearWallLayers layers, const SimulationInputs& inputs,
+                                   LogStore& log);
 
     void append(LogStore& log, const QString& text, LogStore::Level level = LogStore::Level::info);
     void send(const EventSink& events, const Event& event);

@@ -27,7 +27,8 @@ namespace brisvane {
 struct SolverRunnerSteps {
     static SimulationResult harvest(SolverRunner& runner, const std::filesystem::path& runDir,
                                     int dimensions, const SimulationInputs& inputs, LogStore& log) {
-        return runner.harvestResult(runDir, {}, std::nullopt, dimensions, inputs, log);
+        return runner.harvestResult(runDir, {}, std::nullopt, dimensions,
+                                    SolverRunner::NearWallLayers::grown, inputs, log);
     }
 };
 

@@ -1,4 +1,5 @@
 // Whole runs with the real gmsh and the bundled solver, capped at a few iterations.
+#include "../tools/TestBodies.h"
 #include "RunHarness.h"
 #include "core/fields/Cancelled.h"
 #include "core/fields/IsoSurface.h"
@@ -188,6 +189,28 @@ TEST(RunEndToEnd, CancelWhileTheSolverRunsEndsPromptly) {
     EXPECT_TRUE(wasCancelled(record)) << describe(record.error);
     EXPECT_LT(after, 3.5);
     EXPECT_LT(record.indexOf(QStringLiteral("SU2_CFD finished in")), 0);
+}
+
+// A sharp trailing edge keeps the near-wall layers off: the first cells off the wall are as tall
+// as they are wide, and the y+ verdict must not send the user to refine a surface that the mesher
+// sizes itself.
+TEST(RunEndToEnd, BodyWithoutNearWallLayersIsToldSoByTheYPlusVerdict) {
+    test::ScratchDir runs("brisvane-e2e-runs");
+    SimulationInputs inputs = test::smallRunInputs(2);
+    inputs.velocity = 50.0;
+    test::RunOptions options;
+    options.stl = SolverRunner::STLContext{
+        runs / "wing.stl",
+        std::make_shared<const TriangleMesh>(test::sharpWing(1, 1, 0.12f, 24, 4))};
+    const test::RunRecord record = test::runToEnd(realPlaces(runs), inputs, options);
+    ASSERT_FALSE(record.error) << describe(record.error);
+    expectInOrder(record, {QStringLiteral("Near-wall layers off: "),
+                           QStringLiteral("Wall mesh too coarse for y⁺ ≲ 5 (SA, low-Re) · ")});
+    const QString verdict = record.lines[record.indexOf(QStringLiteral("Wall mesh too coarse"))];
+    EXPECT_TRUE(verdict.endsWith(QStringLiteral("The mesh has no near-wall layers (the meshing "
+                                                "lines say why): a finer body surface would not "
+                                                "resolve the wall.")))
+        << verdict.toStdString();
 }
 
 TEST(RunEndToEnd, BodyGmshCannotMeshFailsInTheMeshStage) {

@@ -20,11 +20,14 @@ void writeSurface(const std::filesystem::path& path, float yPlus, bool withYPlus
     }
 }
 
-QStringList report(float yPlus, TurbulenceModel model, bool withYPlus = true) {
+using Layers = SolverRunner::NearWallLayers;
+
+QStringList report(float yPlus, TurbulenceModel model, bool withYPlus = true,
+                   Layers layers = Layers::grown) {
     test::ScratchDir dir("brisvane-yplus");
     writeSurface(dir / "surface_flow.vtk", yPlus, withYPlus);
     LogStore log({});
-    SolverRunner::reportYPlus(dir / "surface_flow.vtk", model, log);
+    SolverRunner::reportYPlus(dir / "surface_flow.vtk", model, layers, log);
     QStringList lines;
     for (const auto& line : log.lines()) {
         lines << line.text;
@@ -43,12 +46,19 @@ TEST(YPlusReport, VerdictFollowsTheModelsBands) {
         QStringLiteral("Wall mesh marginal for y⁺ ≲ 1 (k-ω SST) · p95 y⁺ = ");
     const QString coarseTail = QStringLiteral(". The boundary layer is unresolved, so drag and Cf "
                                               "are not trustworthy. Refine the body surface mesh.");
+    // Without layers the first cell off the wall is as tall as the surface's cells are wide,
+    // whatever the body's facets: no finer surface brings y+ from thousands to one.
+    const QString unlayeredTail =
+        QStringLiteral(". The boundary layer is unresolved, so drag and Cf are not trustworthy. "
+                       "The mesh has no near-wall layers (the meshing lines say why): a finer "
+                       "body surface would not resolve the wall.");
     const QString marginalTail =
         QStringLiteral(". Results are indicative; the boundary layer is in the transition band.");
     struct Case {
         float p95;
         TurbulenceModel model;
         QString verdict; // empty: none
+        Layers layers = Layers::grown;
     };
     const std::vector<Case> cases{
         {31.0f, TurbulenceModel::spalartAllmaras, coarseSA + QStringLiteral("31") + coarseTail},
@@ -59,9 +69,17 @@ TEST(YPlusReport, VerdictFollowsTheModelsBands) {
         {1.5f, TurbulenceModel::sst, marginalSST + QStringLiteral("1.5") + marginalTail},
         {12.0f, TurbulenceModel::sst, coarseSST + QStringLiteral("12") + coarseTail},
         {500.0f, TurbulenceModel::laminar, {}},
+        {9024.0f, TurbulenceModel::spalartAllmaras,
+         coarseSA + QStringLiteral("9024") + unlayeredTail, Layers::absent},
+        {12.0f, TurbulenceModel::sst, coarseSST + QStringLiteral("12") + unlayeredTail,
+         Layers::absent},
+        {30.0f, TurbulenceModel::spalartAllmaras,
+         marginalSA + QStringLiteral("30.0") + marginalTail, Layers::absent},
+        {5.0f, TurbulenceModel::spalartAllmaras, {}, Layers::absent},
+        {500.0f, TurbulenceModel::laminar, {}, Layers::absent},
     };
     for (const Case& c : cases) {
-        const QStringList lines = report(c.p95, c.model);
+        const QStringList lines = report(c.p95, c.model, true, c.layers);
         ASSERT_GE(lines.size(), 1) << c.p95;
         const QString p95 = QString::number(static_cast<double>(c.p95), 'f', 2);
         EXPECT_EQ(lines[0],
@@ -78,7 +96,8 @@ TEST(YPlusReport, VerdictFollowsTheModelsBands) {
 TEST(YPlusReport, SilentWithoutAReadableYPlus) {
     EXPECT_TRUE(report(40.0f, TurbulenceModel::spalartAllmaras, false).isEmpty());
     LogStore log({});
-    SolverRunner::reportYPlus("/nonexistent/surface_flow.vtk", TurbulenceModel::sst, log);
+    SolverRunner::reportYPlus("/nonexistent/surface_flow.vtk", TurbulenceModel::sst, Layers::grown,
+                              log);
     EXPECT_TRUE(log.lines().isEmpty());
 }
 

@@ -105,7 +105,8 @@ TEST_P(LayeredSample, YPlusVerdictIsNotTooCoarseAtDefaults) {
                 GetParam(), run.cells, run.meshSeconds, run.solveSeconds, double(yPlus.p95),
                 double(yPlus.max));
     LogStore verdict{{}};
-    SolverRunner::reportYPlus(run.folder / "surface_flow.vtk", run.inputs.turbulenceModel, verdict);
+    SolverRunner::reportYPlus(run.folder / "surface_flow.vtk", run.inputs.turbulenceModel,
+                              SolverRunner::NearWallLayers::grown, verdict);
     for (const auto& line : verdict.lines())
         EXPECT_FALSE(line.text.startsWith(u"Wall mesh too coarse"_qs)) << line.text.toStdString();
 }
