@@ -8,6 +8,15 @@
 
 namespace brisvane::CurvatureSizing {
 
+namespace {
+
+// A tip turns the surface by more than a cube's corner does (a cone under 30 degrees of
+// half-angle); it gets cells of a tenth of the largest size around it.
+constexpr double tipTurning = std::numbers::pi / 2;
+constexpr float tipShare = 0.1f;
+
+} // namespace
+
 float SizeGrid::interpolated(const Vec3f& point) const {
     if (values.empty())
         return 0;
@@ -140,6 +149,30 @@ std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells
         const double size = 2 * std::numbers::pi / (double(perTurn) * curvature);
         sizes[v] = float(std::clamp(size, double(smallest), double(largest)));
     }
+
+    // A smooth surface closing to a point (a cone's tip) turns at that point alone, where no
+    // edge measures it, and a remeshed surface cuts the tip off about a cell below it.
+    std::vector<double> angles(vertices, 0.0);
+    std::vector<std::uint32_t> onlyFan(vertices, none);
+    std::vector<bool> oneFan(vertices, true);
+    for (std::size_t corner = 0; corner < fan.size(); ++corner) {
+        const std::size_t f = corner / 3, c = corner % 3;
+        const std::uint32_t v = mesh.indices[corner];
+        const Vec3f& p = mesh.positions[v];
+        const Vec3f a = mesh.positions[mesh.indices[3 * f + (c + 1) % 3]] - p;
+        const Vec3f b = mesh.positions[mesh.indices[3 * f + (c + 2) % 3]] - p;
+        const float lengths = length(a) * length(b);
+        if (lengths > 0)
+            angles[v] += std::acos(std::clamp(double(dot(a, b) / lengths), -1.0, 1.0));
+        const std::uint32_t r = root(std::uint32_t(corner));
+        if (onlyFan[v] == none)
+            onlyFan[v] = r;
+        else if (onlyFan[v] != r)
+            oneFan[v] = false;
+    }
+    for (std::size_t v = 0; v < vertices; ++v)
+        if (oneFan[v] && onlyFan[v] != none && 2 * std::numbers::pi - angles[v] > tipTurning)
+            sizes[v] = std::min(sizes[v], std::max(smallest, tipShare * largest));
     return sizes;
 }
 

@@ -46,8 +46,9 @@ struct CellsPerTurn {
 /// One size per welded vertex: `cells` around a full turn of the surface at the curvature
 /// measured over the facets around the vertex (the dihedral angles of its smooth edges, those
 /// under `sharpDegrees`, times their lengths, over the facets' area), clamped to [`smallest`,
-/// `largest`]; `largest` where the surface is flat between sharp edges. `flow` is a unit vector
-/// or zero.
+/// `largest`]; `largest` where the surface is flat between sharp edges. A vertex where a smooth
+/// surface closes to a tip (it turns by more than a cube's corner, and no sharp edge meets
+/// there) asks for a tenth of `largest` at most. `flow` is a unit vector or zero.
 std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells,
                                float sharpDegrees, float smallest, float largest,
                                const Vec3f& flow = {});

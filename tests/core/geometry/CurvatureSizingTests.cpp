@@ -161,6 +161,40 @@ INSTANTIATE_TEST_SUITE_P(
                     Shape{"sharp_edge_of_30_degrees", [] { return wedge(30); }, {}, 0, 0, true}),
     [](const auto& info) { return info.param.name; });
 
+// A cone on the XY plane, its tip at height h, `segments` facets round its side and its base.
+TriangleMesh cone(float r, float h, int segments) {
+    std::vector<Vec3f> p{{0, 0, h}, {0, 0, 0}};
+    std::vector<test::Triangle> faces;
+    for (int i = 0; i < segments; ++i) {
+        const float a = 2 * pi * float(i) / float(segments);
+        p.push_back({r * std::cos(a), r * std::sin(a), 0});
+        const auto here = std::uint32_t(2 + i), next = std::uint32_t(2 + (i + 1) % segments);
+        faces.push_back({0, here, next});
+        faces.push_back({1, next, here});
+    }
+    return test::meshOf(p, faces);
+}
+
+// A tip turns the surface at one point, where no edge measures it: a slender cone's asks for
+// fine cells, a blunt one's for no more than its curvature.
+TEST(VertexSizes, ASlenderTipAsksForFineCells) {
+    struct Case {
+        const char* name;
+        float radius;
+        bool tip;
+    };
+    // Ten times the largest size high: the side's own curvature asks for no less.
+    for (const Case& c : {Case{"slender", 1, true}, Case{"half_angle_27", 5, true},
+                          Case{"half_angle_76", 40, false}}) {
+        const Measured m = measure(cone(c.radius, 10, 59), {0, 0, 10});
+        if (c.tip)
+            EXPECT_FLOAT_EQ(m.near, 0.1f * largest) << c.name;
+        else
+            EXPECT_GT(m.near, 0.1f * largest) << c.name;
+        EXPECT_GE(m.least, smallest) << c.name;
+    }
+}
+
 TEST(VertexSizes, ACoarseSphereStaysWithinTheBounds) {
     const WeldedMesh mesh = SampleBodies::icosphere(1e-4f, 1).welded();
     const std::vector<float> sizes = sizesOf(mesh);

@@ -136,37 +136,11 @@ TEST_P(SampleMeshing, TheInstalledSampleGivesAVolumeMesh) {
 INSTANTIATE_TEST_SUITE_P(Samples, SampleMeshing,
                          testing::Values("sphere.stl", "rounded_box.stl", "simple_wing.stl"));
 
-// gmsh cannot remesh a slender cone's tip (the new surface overlaps itself there); the second
-// run on the body's own facets (evened: they are needles at the tip) meshes it, and the log
-// says why the first failed.
-TEST_F(Meshing, AConeGetsASoundMeshFromTheSecondRun) {
-    const auto output = test::meshOnWorker(runner, SolverFrame::toSolver(test::cone(0.1f, 2, 40)),
-                                           folder.path(), log);
-    ASSERT_TRUE(output.header.has_value());
-    EXPECT_GT(output.header->elements, 0);
-    EXPECT_EQ(output.attempt, 2);
-    ASSERT_TRUE(output.quality.has_value());
-    EXPECT_GT(output.quality->smallestDihedralDegrees, 1.0);
-    EXPECT_EQ(test::meshMarkers(output.meshURL), (std::set<std::string>{"body", "farfield"}));
-    bool explained = false;
-    for (const auto& [level, text] : test::linesOf(log))
-        explained = explained || (level == Level::warn &&
-                                  text.startsWith(u"Remeshing the body's surface failed: gmsh "
-                                                  u"exited with code 1"_qs));
-    EXPECT_TRUE(explained);
-}
-
-// A wing's section must be resolved: more of the body's cells sit at its leading and trailing
-// edges than the body's size alone would give.
-TEST_F(Meshing, ASharpTrailingEdgeWingIsMeshedFinerAtItsEdges) {
-    const TriangleMesh wing = test::sharpWing(1, 2, 0.12f, 60, 10);
-    const auto output = test::meshOnWorker(runner, SolverFrame::toSolver(wing), folder.path(), log);
-    ASSERT_TRUE(output.header.has_value());
-    EXPECT_EQ(output.attempt, 1);
-    // Body surface points per unit chord near the leading edge against mid-chord.
-    std::ifstream in(output.meshURL);
+// The points of a mesh file's body marker.
+std::vector<std::array<double, 3>> bodyPoints(const std::filesystem::path& mesh) {
+    std::ifstream in(mesh);
     std::vector<std::array<double, 3>> points;
-    std::set<std::int64_t> bodyPoints;
+    std::set<std::int64_t> onBody;
     std::string line;
     bool inBody = false;
     while (std::getline(in, line)) {
@@ -184,17 +158,76 @@ TEST_F(Meshing, ASharpTrailingEdgeWingIsMeshedFinerAtItsEdges) {
             std::istringstream row(line);
             std::int64_t type = 0, a = 0, b = 0, c = 0;
             if (row >> type >> a >> b >> c)
-                bodyPoints.insert({a, b, c});
+                onBody.insert({a, b, c});
         }
     }
+    std::vector<std::array<double, 3>> body;
+    for (const std::int64_t i : onBody)
+        if (i >= 0 && std::size_t(i) < points.size())
+            body.push_back(points[std::size_t(i)]);
+    return body;
+}
+
+// A body whose surface gmsh cannot remesh (a CAD part's patches, say) gets a second run on its
+// own facets, evened first (a slender cone's are needles at the tip), and the log says why the
+// first failed. An installation whose remeshing script fails stands in for such a body.
+TEST_F(Meshing, ABodyThatCannotBeRemeshedGetsASoundMeshFromTheSecondRun) {
+    test::ScratchDir root("brisvane-root");
+    const std::filesystem::path tools = root / "libexec/brisvane";
+    const std::filesystem::path templates = root / "share/brisvane/su2/templates";
+    std::filesystem::create_directories(tools);
+    std::filesystem::create_directories(templates);
+    std::filesystem::create_symlink(test::installRoot() / "libexec/brisvane/gmsh", tools / "gmsh");
+    std::filesystem::copy_file(test::installRoot() /
+                                   "share/brisvane/su2/templates/stl_external_aero_facets.geo",
+                               templates / "stl_external_aero_facets.geo");
+    std::ofstream(templates / "stl_external_aero.geo")
+        << "Error(\"Wrong topology of boundary mesh for parametrization\");\nExit;\n";
+    const auto output =
+        test::meshOnWorker(GMSHRunner(root.path()), SolverFrame::toSolver(test::cone(0.1f, 2, 40)),
+                           folder.path(), log);
+    ASSERT_TRUE(output.header.has_value());
+    EXPECT_GT(output.header->elements, 0);
+    EXPECT_EQ(output.attempt, 2);
+    ASSERT_TRUE(output.quality.has_value());
+    EXPECT_GT(output.quality->smallestDihedralDegrees, 1.0);
+    EXPECT_EQ(test::meshMarkers(output.meshURL), (std::set<std::string>{"body", "farfield"}));
+    bool explained = false;
+    for (const auto& [level, text] : test::linesOf(log))
+        explained =
+            explained || (level == Level::warn &&
+                          text.startsWith(u"Remeshing the body's surface failed: gmsh "_qs));
+    EXPECT_TRUE(explained);
+}
+
+// A slender cone's tip, where the surface turns at a point alone, is kept: a remeshed surface
+// would cut it off about a cell below.
+TEST_F(Meshing, AConesTipIsKept) {
+    const float height = 1;
+    const TriangleMesh cone = SolverFrame::toSolver(test::cone(0.5f, height, 59));
+    const auto output = test::meshOnWorker(runner, cone, folder.path(), log);
+    ASSERT_TRUE(output.header.has_value());
+    const Vec3f axis = SolverFrame::toSolver(Vec3f{0, 1, 0});
+    double highest = 0;
+    for (const auto& p : bodyPoints(output.meshURL))
+        highest = std::max(highest, p[0] * axis.x + p[1] * axis.y + p[2] * axis.z);
+    // The cells there are a twentieth of the height.
+    EXPECT_GT(highest, 0.99 * height);
+}
+
+// A wing's section must be resolved: more of the body's cells sit at its leading and trailing
+// edges than the body's size alone would give.
+TEST_F(Meshing, ASharpTrailingEdgeWingIsMeshedFinerAtItsEdges) {
+    const TriangleMesh wing = test::sharpWing(1, 2, 0.12f, 60, 10);
+    const auto output = test::meshOnWorker(runner, SolverFrame::toSolver(wing), folder.path(), log);
+    ASSERT_TRUE(output.header.has_value());
+    EXPECT_EQ(output.attempt, 1);
+    // Body surface points per unit chord near the leading edge against mid-chord.
     // Leading edge at x = 0, trailing edge at x = 1 (chord along the flow).
     int nearLeading = 0, middle = 0;
-    for (std::int64_t i : bodyPoints) {
-        if (i < 0 || std::size_t(i) >= points.size())
-            continue;
-        const double x = points[std::size_t(i)][0];
-        nearLeading += x < 0.1 ? 1 : 0;
-        middle += (x > 0.45 && x < 0.55) ? 1 : 0;
+    for (const auto& p : bodyPoints(output.meshURL)) {
+        nearLeading += p[0] < 0.1 ? 1 : 0;
+        middle += (p[0] > 0.45 && p[0] < 0.55) ? 1 : 0;
     }
     EXPECT_GT(nearLeading, 2 * middle) << nearLeading << " vs " << middle;
 }
