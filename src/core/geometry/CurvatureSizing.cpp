@@ -170,6 +170,12 @@ std::vector<float> vertexSizes(const WeldedMesh& mesh, const CellsPerTurn& cells
         else if (onlyFan[v] != r)
             oneFan[v] = false;
     }
+    // An open surface's rim falls short of a full turn too, without closing to a point.
+    for (const auto& [key, pair] : edges)
+        if (pair.second == none || pair.second == many) {
+            oneFan[std::size_t(key >> 32)] = false;
+            oneFan[std::size_t(key & 0xffffffffu)] = false;
+        }
     for (std::size_t v = 0; v < vertices; ++v)
         if (oneFan[v] && onlyFan[v] != none && 2 * std::numbers::pi - angles[v] > tipTurning)
             sizes[v] = std::min(sizes[v], std::max(smallest, tipShare * largest));

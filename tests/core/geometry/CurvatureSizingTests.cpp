@@ -161,8 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Shape{"sharp_edge_of_30_degrees", [] { return wedge(30); }, {}, 0, 0, true}),
     [](const auto& info) { return info.param.name; });
 
-// A cone on the XY plane, its tip at height h, `segments` facets round its side and its base.
-TriangleMesh cone(float r, float h, int segments) {
+// A cone on the XY plane, its tip at height h, `segments` facets round its side and, unless
+// left open, its base.
+TriangleMesh cone(float r, float h, int segments, bool base = true) {
     std::vector<Vec3f> p{{0, 0, h}, {0, 0, 0}};
     std::vector<test::Triangle> faces;
     for (int i = 0; i < segments; ++i) {
@@ -170,7 +171,8 @@ TriangleMesh cone(float r, float h, int segments) {
         p.push_back({r * std::cos(a), r * std::sin(a), 0});
         const auto here = std::uint32_t(2 + i), next = std::uint32_t(2 + (i + 1) % segments);
         faces.push_back({0, here, next});
-        faces.push_back({1, next, here});
+        if (base)
+            faces.push_back({1, next, here});
     }
     return test::meshOf(p, faces);
 }
@@ -193,6 +195,8 @@ TEST(VertexSizes, ASlenderTipAsksForFineCells) {
             EXPECT_GT(m.near, 0.1f * largest) << c.name;
         EXPECT_GE(m.least, smallest) << c.name;
     }
+    // Left open, its rim falls as far short of a full turn at each point, and is no tip.
+    EXPECT_GT(measure(cone(5, 10, 59, false), {5, 0, 0}).near, 0.1f * largest);
 }
 
 TEST(VertexSizes, ACoarseSphereStaysWithinTheBounds) {
