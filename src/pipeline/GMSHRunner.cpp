@@ -714,9 +714,7 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           QString::fromUtf8(attempt.error->what()) +
                           u". Remeshing the body's own facets in whole patches"_qs,
                       Level::warn, stop);
-        body.writeBinarySTL(stl);
-        writeAtomically(runFolder / "body_edges.geo",
-                        sharpEdgesScript(body, sharpEdgePiece * f.lcMin));
+        send(body);
         writeAtomically(runFolder / "mesh.geo",
                         fillTemplate(templateText, f, layers, wholePatches));
         attempt = runGmsh(*gmsh, "mesh.geo", runFolder, log, stop, body.triangleCount(),
