@@ -554,19 +554,24 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     // gmsh tries the first run: a CAD body's evening takes seconds, and only a failure waits
     // for it. Declared after everything it reads, so that it ends before they go.
     std::future<TriangleMesh> facetsEvened;
+    // Whether gmsh starts on the body's own facets while they are evened: the evening takes a
+    // CAD body seconds, and where it leaves no fewer facets (a CAD part's long ones are split)
+    // the first run keeps the body's own.
+    bool evenWhileMeshing = false;
     if (closed && curved > 0 && longFacetsWhereCurved(corners, cornerSizes, f.lcMin)) {
         remeshed = evenedBody(floor);
         remeshedAsFacets = true;
     } else if (closed) {
         if (facetsText)
             facetsEvened = std::async(std::launch::async, evenedBody, floor);
-        remeshed = evenedBody(f.lcMin / remeshingFinestFacet);
-        if (remeshed->triangleCount() >= body.triangleCount())
-            remeshed.reset();
+        evenWhileMeshing = true;
     }
-    const TriangleMesh& sent = remeshed ? *remeshed : body;
-    sent.writeBinarySTL(stl);
-    writeAtomically(runFolder / "body_edges.geo", sharpEdgesScript(sent, sharpEdgePiece * f.lcMin));
+    const auto send = [&](const TriangleMesh& mesh) {
+        mesh.writeBinarySTL(stl);
+        writeAtomically(runFolder / "body_edges.geo",
+                        sharpEdgesScript(mesh, sharpEdgePiece * f.lcMin));
+    };
+    send(remeshed ? *remeshed : body);
 
     WallLayers layers;
     std::string noLayers;
@@ -632,15 +637,50 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
         appendAndWait(log, evenedLine(*remeshed), Level::info, stop);
     appendAndWait(log, u"gmsh \u00B7 external aero volume mesh"_qs, Level::info, stop);
 
-    const std::size_t facets = sent.triangleCount();
     const auto started = std::chrono::steady_clock::now();
     // On its own facets an open body would mesh, with the volume leaking into it.
     const bool facetsRun = facetsText && closed;
     // A run with layers can be followed by one without them, and that by one on the body's own
     // facets: each run but the last gets the shorter bound.
-    Attempt attempt = runGmsh(
-        *gmsh, "mesh.geo", runFolder, log, stop, facets,
-        timeBound_.value_or(timeBoundSeconds(facets, !facetsText && layers.count == 0)), facetsRun);
+    const auto firstRun = [&](std::size_t facets, std::stop_token token) {
+        return runGmsh(
+            *gmsh, "mesh.geo", runFolder, log, token, facets,
+            timeBound_.value_or(timeBoundSeconds(facets, !facetsText && layers.count == 0)),
+            facetsRun);
+    };
+    Attempt attempt;
+    if (evenWhileMeshing) {
+        std::stop_source own;
+        std::stop_callback relay(stop, [&own] { own.request_stop(); });
+        std::future<Attempt> onOwnFacets =
+            std::async(std::launch::async, firstRun, body.triangleCount(), own.get_token());
+        try {
+            remeshed = evenedBody(f.lcMin / remeshingFinestFacet);
+        } catch (...) {
+            own.request_stop();
+            onOwnFacets.wait();
+            throw;
+        }
+        if (remeshed->triangleCount() < body.triangleCount()) {
+            own.request_stop();
+            try {
+                onOwnFacets.get();
+            } catch (const Cancelled&) {
+                if (stop.stop_requested())
+                    throw;
+            }
+            appendAndWait(log, evenedLine(*remeshed) + u"; gmsh starts again on those"_qs,
+                          Level::info, stop);
+            send(*remeshed);
+            attempt = firstRun(remeshed->triangleCount(), stop);
+        } else {
+            remeshed.reset();
+            attempt = onOwnFacets.get();
+        }
+    } else {
+        attempt = firstRun((remeshed ? *remeshed : body).triangleCount(), stop);
+    }
+    const std::size_t facets = (remeshed ? *remeshed : body).triangleCount();
     std::optional<MeshQuality> quality;
     if (attempt.output)
         quality = measure(attempt.output->meshURL);
@@ -674,9 +714,7 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           QString::fromUtf8(attempt.error->what()) +
                           u". Remeshing the body's own facets in whole patches"_qs,
                       Level::warn, stop);
-        body.writeBinarySTL(stl);
-        writeAtomically(runFolder / "body_edges.geo",
-                        sharpEdgesScript(body, sharpEdgePiece * f.lcMin));
+        send(body);
         writeAtomically(runFolder / "mesh.geo",
                         fillTemplate(templateText, f, layers, wholePatches));
         attempt = runGmsh(*gmsh, "mesh.geo", runFolder, log, stop, body.triangleCount(),

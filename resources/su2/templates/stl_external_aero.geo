@@ -137,6 +137,9 @@ Mesh.MeshSizeMax = lcMax;
 
 Mesh.Algorithm = 6;      // Frontal-Delaunay surfaces
 Mesh.Algorithm3D = 10;   // HXT: fast and robust boundary recovery
+// On one thread, gmsh's default: more gave the fine sharp wing no time back (its refinement
+// waits on the size fields, read one point at a time), and gmsh's 1-D and 2-D meshing on more
+// threads failed to read the size grids.
 Mesh.Optimize = 1;
 Mesh.ElementOrder = 1;
 

@@ -86,7 +86,10 @@ Field[4].FieldsList = {2, 3};
 Background Field = 4;
 
 Mesh.Algorithm = 6;      // Frontal-Delaunay for the box's faces
-// gmsh's own Delaunay: HXT can spend minutes trying to improve the cells at a needle facet.
+// gmsh's own Delaunay, single-threaded. On a CAD body's evened facets (27 000 facets evened to
+// 54 000) HXT left cells flatter than 0.001 deg however it was set: its own improvement spent
+// 43 s on them, and gmsh's optimiser after it left 49 cells under 0.1 deg (this leaves 4, the
+// worst 0.07 deg, after 3 s of the optimiser).
 Mesh.Algorithm3D = 1;
 Mesh.Optimize = 1;
 // gmsh's usual threshold: on the evened facets 0.6 leaves as flat a worst cell, and the cells

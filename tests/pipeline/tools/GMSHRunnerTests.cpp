@@ -585,6 +585,48 @@ TEST_F(FakeGmsh, AFinelyFacetedBodyReachesGmshWithFewerFacets) {
     }
 }
 
+// Evening a CAD body's facets takes seconds, and where it leaves more (long facets split) the
+// first run keeps the body's own: gmsh starts on those at once, and again on the evened facets
+// only where they are fewer. The fake gmsh never ends on facets far finer than the cells, so the
+// run on them must be stopped, not waited for.
+TEST_F(FakeGmsh, TheFirstRunStartsOnTheBodysOwnFacetsAndAgainOnFewerEvenedOnes) {
+    struct Case {
+        const char* name;
+        TriangleMesh body;
+        bool again;
+    };
+    const Case cases[] = {
+        {"finely faceted sphere", test::sphere(1.0f, 160), true},
+        {"box of long facets", test::box({0, 0, 0}, {1, 1, 1}), false},
+    };
+    script("stat -c %s input.stl >> runs.txt\n"
+           "if [ $(stat -c %s input.stl) -gt 500000 ]; then while :; do sleep 0.1; done; fi\n" +
+           wholeMesh(640));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(folder / "runs.txt");
+        const qsizetype from = log.lines().size();
+        const auto output =
+            test::meshOnWorker(GMSHRunner(root.path(), 600.0), c.body, folder.path(), log);
+        EXPECT_EQ(output.attempt, 1);
+        std::istringstream runs(test::readFile(folder / "runs.txt"));
+        std::vector<std::size_t> sizes;
+        for (std::size_t size = 0; runs >> size;)
+            sizes.push_back(size);
+        ASSERT_EQ(sizes.size(), c.again ? 2u : 1u);
+        EXPECT_EQ(sizes[0], 84 + 50 * c.body.triangleCount());
+        if (c.again) {
+            EXPECT_LT(sizes[1], 500000u);
+            EXPECT_EQ(sizes[1], fs::file_size(folder / "input.stl"));
+        }
+        bool again = false;
+        for (const auto& [level, text] : test::linesOf(log, from))
+            again = again || (text.startsWith(u"Facets evened to the cells' sizes: "_qs) &&
+                              text.endsWith(u"; gmsh starts again on those"_qs));
+        EXPECT_EQ(again, c.again);
+    }
+}
+
 // Small patches spare gmsh's surface mesher its slow fallback on long ones, but which patch
 // fails depends on where the cuts fall: evened facets that fail get the body's own facets in
 // gmsh's whole patches, the way they meshed before, and only then the facets as they stand.
