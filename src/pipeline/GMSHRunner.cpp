@@ -441,11 +441,6 @@ Attempt runGmsh(const std::filesystem::path& gmsh, const std::string& script,
                 *gap, free && *free < MeshFileCheck::fullDiskBytes ? free : std::nullopt);
         }
     }
-    if (outcome.status != 0)
-        appendAndWait(log,
-                      u"gmsh exited with code "_qs + QString::number(outcome.status) +
-                          u" \u00B7 non-fatal warnings, mesh still produced"_qs,
-                      Level::warn, stop);
     GMSHRunner::Output output;
     output.meshURL = meshFile;
     output.header = header;
@@ -754,6 +749,13 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
+    // Said of the mesh that is kept only: a run whose mesh is thrown away and made again (its
+    // layers failed) would read as a success just before its failure.
+    if (attempt.status != 0)
+        appendAndWait(log,
+                      u"gmsh exited with code "_qs + QString::number(attempt.status) +
+                          u" \u00B7 non-fatal warnings, mesh still produced"_qs,
+                      Level::warn, stop);
     Output output = *attempt.output;
     output.attempt = attemptNumber;
     output.quality = quality;

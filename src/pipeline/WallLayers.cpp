@@ -49,9 +49,15 @@ WallLayers forFlow(double speed, double density, double viscosity, double length
     // Hundredths steps keep the growth a short, exact decimal in the geometry script.
     for (int hundredths = 120; hundredths <= 130; ++hundredths) {
         const double growth = hundredths / 100.0;
-        const int count = layersToReach(thickness, first, growth);
-        if (count <= mostLayers)
-            return {first, growth, count};
+        WallLayers layers{first, growth, layersToReach(thickness, first, growth)};
+        if (layers.count > mostLayers)
+            continue;
+        // The layer that reaches the thickness may pass the cap by nearly a layer's height, and
+        // beyond the cap the layers run into each other: at 200 m/s the sample wing's 30
+        // layers at 1.28 stood 22 % over it and gmsh's volume mesh failed at the leading edge.
+        while (layers.count > 1 && layers.thickness() > thicknessCap)
+            --layers.count;
+        return layers;
     }
     return {first, steepestGrowth, mostLayers};
 }

@@ -41,8 +41,10 @@ inline constexpr float sharpestEdgeDegrees = 120.0f;
 /// (kg/m³) and `viscosity` (Pa·s). The first height puts y+ at 1 under the flat-plate skin
 /// friction at the body's Reynolds number (Cf = 0.026 Re^-1/7); the layers together reach
 /// the turbulent boundary layer's thickness at the body's end (0.37 L Re^-1/5), or
-/// `thicknessCap` when that is less. The growth is the gentlest from 1.2 to 1.3 in steps of
-/// 0.01 that needs at most `mostLayers`; at 1.3 the count stops at `mostLayers`. Any input
+/// `thicknessCap` when that is less, but never pass `thicknessCap`: where the layer that would
+/// reach it passes the cap, the layers stop below it. The growth is the gentlest from 1.2 to
+/// 1.3 in steps of 0.01 that needs at most `mostLayers`; at 1.3 the count stops at
+/// `mostLayers`. Any input
 /// that is not finite and positive, or a Reynolds number under 1, gives no layers.
 WallLayers forFlow(double speed, double density, double viscosity, double length,
                    double thicknessCap);

@@ -147,6 +147,18 @@ private:
 
 namespace {
 
+// Qt Charts shortens a mark of a vertical axis to "..." once the plot's height over the marks,
+// less the padding above and below each, is under the mark's text: a short plot (a low
+// window, a legend on two rows) gets fewer marks instead.
+int marksFitting(double plotHeight) {
+    if (!(plotHeight > 0)) {
+        return 1 << 30; // not laid out yet
+    }
+    constexpr double padding = 16; // Qt's label padding and the text's margins, both sides
+    const double room = QFontMetricsF(Brand::Typeface::monoSmall()).height() + padding;
+    return std::max(2, int(plotHeight / room));
+}
+
 void styleAxis(QValueAxis* axis, int tickCount) {
     axis->setTickCount(tickCount);
     axis->setLabelFormat(QStringLiteral("%g"));
@@ -268,8 +280,9 @@ void ConvergenceChart::redraw() {
         }
     }
     // Axes first, each set once: every change of range recomputes every line's geometry.
-    const auto setAxis = [](QValueAxis* axis, std::pair<double, double> range, int desired) {
-        const auto nice = SeriesDecimation::niceAxis(range.first, range.second, desired);
+    const auto setAxis = [](QValueAxis* axis, std::pair<double, double> range, int desired,
+                            int most) {
+        const auto nice = SeriesDecimation::niceAxis(range.first, range.second, desired, most);
         if (axis->tickCount() != nice.ticks) {
             axis->setTickCount(nice.ticks);
         }
@@ -277,8 +290,9 @@ void ConvergenceChart::redraw() {
             axis->setRange(nice.low, nice.high);
         }
     };
-    setAxis(xAxis_, SeriesDecimation::paddedRange(xLow, xHigh), 5);
-    setAxis(yAxis_, SeriesDecimation::paddedRange(yLow, yHigh), 4);
+    markedForHeight_ = int(chart_->plotArea().height());
+    setAxis(xAxis_, SeriesDecimation::paddedRange(xLow, xHigh), 5, 1 << 30);
+    setAxis(yAxis_, SeriesDecimation::paddedRange(yLow, yHigh), 4, marksFitting(markedForHeight_));
     for (qsizetype k = 0; k < lines_.size(); ++k) {
         // A line through one point draws nothing: mark the point itself.
         lines_[k]->setPointsVisible(thinned[k].size() == 1);
@@ -298,13 +312,18 @@ QList<double> ConvergenceChart::axisRanges() const {
     return {xAxis_->min(), xAxis_->max(), yAxis_->min(), yAxis_->max()};
 }
 
+int ConvergenceChart::verticalMarks() const {
+    return yAxis_->tickCount();
+}
+
 void ConvergenceChart::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The plot area settles with the chart's layout; thin again once it has.
+    // The plot area settles with the chart's layout; thin and mark again once it has.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (int(chart_->plotArea().width()) != thinnedForWidth_) {
+            if (int(chart_->plotArea().width()) != thinnedForWidth_ ||
+                int(chart_->plotArea().height()) != markedForHeight_) {
                 redraw();
             }
         },

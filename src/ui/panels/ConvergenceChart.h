@@ -40,6 +40,8 @@ public:
     QList<QList<QPointF>> drawnPoints() const;
     /// The axes' ranges: x low, x high, y low, y high.
     QList<double> axisRanges() const;
+    /// How many marks the vertical axis has.
+    int verticalMarks() const;
     QChartView* chartView() const { return view_; }
 
 protected:
@@ -65,6 +67,7 @@ private:
     QValueAxis* yAxis_ = nullptr;
     QList<QLineSeries*> lines_;
     int thinnedForWidth_ = -1;
+    int markedForHeight_ = -1; // the plot height the vertical axis's marks were chosen for
 };
 
 } // namespace brisvane

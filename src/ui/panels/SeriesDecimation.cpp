@@ -68,7 +68,9 @@ std::pair<double, double> paddedRange(double low, double high) {
     return {low - pad, high + pad};
 }
 
-NiceAxis niceAxis(double low, double high, int desiredTicks) {
+namespace {
+
+NiceAxis roundMarks(double low, double high, int desiredTicks) {
     desiredTicks = std::max(desiredTicks, 2);
     const double rough = (high - low) / (desiredTicks - 1);
     if (!(rough > 0) || !std::isfinite(rough)) {
@@ -85,6 +87,21 @@ NiceAxis niceAxis(double low, double high, int desiredTicks) {
     const double niceHigh = std::ceil(high / step) * step;
     const int ticks = int(std::lround((niceHigh - niceLow) / step)) + 1;
     return {niceLow, niceHigh, std::max(ticks, 2)};
+}
+
+} // namespace
+
+NiceAxis niceAxis(double low, double high, int desiredTicks, int mostTicks) {
+    mostTicks = std::max(mostTicks, 2);
+    for (int desired = std::max(desiredTicks, 2);; --desired) {
+        const NiceAxis axis = roundMarks(low, high, desired);
+        if (axis.ticks <= mostTicks) {
+            return axis;
+        }
+        if (desired == 2) {
+            return {axis.low, axis.high, 2};
+        }
+    }
 }
 
 } // namespace brisvane::SeriesDecimation

@@ -18,12 +18,14 @@ QList<QPointF> decimate(const QList<QPointF>& points, int columns);
 std::pair<double, double> paddedRange(double low, double high);
 
 /// An axis over (low, high) widened to round marks: a step of 1, 2 or 5 times a power of ten
-/// giving about `desiredTicks` marks. Returns the new low, high and mark count.
+/// giving about `desiredTicks` marks, and never more than `mostTicks` (at least 2): fewer are
+/// asked for while the round step gives too many, and where even two asked give too many, the
+/// widened axis keeps only its two ends. Returns the new low, high and mark count.
 struct NiceAxis {
     double low;
     double high;
     int ticks;
 };
-NiceAxis niceAxis(double low, double high, int desiredTicks);
+NiceAxis niceAxis(double low, double high, int desiredTicks, int mostTicks = 1 << 30);
 
 } // namespace brisvane::SeriesDecimation

@@ -424,8 +424,7 @@ TEST_F(FakeGmsh, FailedLayersAreMeshedAgainWithoutThem) {
                    again}},
                  {"left prisms alone",
                   cells("0.1") + "; exit 1",
-                  {u"gmsh exited with code 1 \u00B7 non-fatal warnings, mesh still produced"_qs,
-                   u"Near-wall layers failed (gmsh exited with code 1"_qs + again}}};
+                  {u"Near-wall layers failed (gmsh exited with code 1"_qs + again}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(folder / "runs.txt");

@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollBar>
@@ -499,6 +501,46 @@ TEST(HistoryChartsView, OnePointOrAFlatLineStillHasAnAxisRange) {
         EXPECT_LT(range[2], range[3]);
         EXPECT_LE(range[2], chart->drawnPoints()[0][0].y());
         EXPECT_GE(range[3], chart->drawnPoints()[0][0].y());
+    }
+}
+
+// The texts the chart draws for its axes' marks.
+QStringList axisLabelTexts(const ConvergenceChart& chart) {
+    QStringList texts;
+    for (QGraphicsItem* item : chart.chartView()->scene()->items()) {
+        if (const auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
+            texts << text->toPlainText();
+        }
+    }
+    return texts;
+}
+
+TEST(HistoryChartsView, AxisMarksStayReadableInAShortPlot) {
+    // A compressible run's seven residuals, from 4 down to -11, take two legend rows: in a
+    // panel as low as a laptop's screen leaves it the plot is short, and its marks read "...".
+    const std::vector<std::string> labels{"Rho", "RhoU", "RhoV", "RhoW", "RhoE", "P", "nu_tilde"};
+    HistoryStore history;
+    HistoryChartsView view(&history);
+    view.resize(855, 260);
+    view.show();
+    HistoryCSVReader::ParseResult content = historyOf(120, labels, {"CD", "CL"});
+    for (HistoryPoint& point : content.residuals) {
+        point.value = 4.0 - 15.0 * point.iter / 119.0;
+    }
+    history.replace(std::move(content));
+    settle();
+    ConvergenceChart* residuals = view.residualChart();
+    EXPECT_GE(residuals->verticalMarks(), 4) << "a roomy plot keeps its marks";
+    for (int height = 260; height >= 140; height -= 5) {
+        view.resize(855, height);
+        settle();
+        const QStringList texts = axisLabelTexts(*residuals);
+        ASSERT_FALSE(texts.isEmpty()) << height;
+        for (const QString& text : texts) {
+            EXPECT_FALSE(text.contains(u"..."_s) || text.contains(QChar(0x2026)))
+                << height << ": " << text.toStdString();
+        }
+        EXPECT_GE(residuals->verticalMarks(), 2) << height;
     }
 }
 

@@ -352,16 +352,22 @@ TEST(SeriesDecimation, AxisMarksFallOnRoundNumbers) {
     const struct {
         double low, high;
         int desired;
+        int most;
         double niceLow, niceHigh;
         int ticks;
     } cases[] = {
-        {0, 19999, 5, 0, 20000, 5},
-        {-10.47, -0.7, 4, -15, 0, 4},
-        {0.0211, 0.0512, 4, 0.02, 0.06, 3},
-        {-1, 1, 5, -1, 1, 5},
+        {0, 19999, 5, 1 << 30, 0, 20000, 5},
+        {-10.47, -0.7, 4, 1 << 30, -15, 0, 4},
+        {0.0211, 0.0512, 4, 1 << 30, 0.02, 0.06, 3},
+        {-1, 1, 5, 1 << 30, -1, 1, 5},
+        // A short plot: fewer marks, still round; the two ends where no round step fits.
+        {-11, 4, 4, 4, -20, 10, 4},
+        {-11, 4, 4, 3, -20, 20, 3},
+        {-11, 4, 4, 2, -20, 20, 2},
+        {-1, 1, 5, 0, -2, 2, 2},
     };
     for (const auto& c : cases) {
-        const auto nice = SeriesDecimation::niceAxis(c.low, c.high, c.desired);
+        const auto nice = SeriesDecimation::niceAxis(c.low, c.high, c.desired, c.most);
         EXPECT_NEAR(nice.low, c.niceLow, 1e-12) << c.low;
         EXPECT_NEAR(nice.high, c.niceHigh, 1e-12) << c.high;
         EXPECT_EQ(nice.ticks, c.ticks) << c.low << " " << c.high;
