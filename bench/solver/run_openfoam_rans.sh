@@ -112,6 +112,10 @@ wallDist { method meshWave; }
 DICT
 }
 schemes "$velocity" > system/fvSchemes
+# OpenFOAM re-reads a dictionary only when its time stamp lies more than fileModificationSkew
+# (10 s) after the one it read: a small case that reaches UPWIND_START within seconds would keep
+# first-order velocity to the end without a word. Dated a minute back, any rewrite is seen.
+touch -d "-1 minute" system/fvSchemes
 { header dictionary fvSolution; cat <<DICT
 solvers
 {
