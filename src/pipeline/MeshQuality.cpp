@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -201,36 +202,40 @@ struct Measure {
     bool pointsMissing = false;
 };
 
+// The corners of a cell; none when it refers to a point the mesh does not hold.
+template <std::size_t N>
+std::optional<std::array<Point, N>> cornersOf(const std::array<std::int64_t, N>& cell,
+                                              const std::vector<Point>& points) {
+    std::array<Point, N> corners;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (cell[i] < 0 || cell[i] >= std::int64_t(points.size()))
+            return std::nullopt;
+        corners[i] = points[std::size_t(cell[i])];
+    }
+    return corners;
+}
+
 Measure measured(const Cells& cells, const std::vector<Point>& points) {
     Measure m;
-    const auto held = [&points](std::int64_t i) {
-        return i >= 0 && i < std::int64_t(points.size());
-    };
     for (const auto& tet : cells.tets) {
-        std::array<Point, 4> corners;
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (!held(tet[i])) {
-                m.pointsMissing = true;
-                return m;
-            }
-            corners[i] = points[std::size_t(tet[i])];
+        const auto corners = cornersOf(tet, points);
+        if (!corners) {
+            m.pointsMissing = true;
+            return m;
         }
-        for (const double c : dihedralCosines(corners)) {
+        for (const double c : dihedralCosines(*corners)) {
             m.largestCosine = std::max(m.largestCosine, c);
             m.smallestCosine = std::min(m.smallestCosine, c);
         }
         ++m.tetrahedra;
     }
     for (const auto& prism : cells.prisms) {
-        std::array<Point, 6> corners;
-        for (std::size_t i = 0; i < 6; ++i) {
-            if (!held(prism[i])) {
-                m.pointsMissing = true;
-                return m;
-            }
-            corners[i] = points[std::size_t(prism[i])];
+        const auto corners = cornersOf(prism, points);
+        if (!corners) {
+            m.pointsMissing = true;
+            return m;
         }
-        if (folded(corners))
+        if (folded(*corners))
             ++m.foldedPrisms;
     }
     return m;
