@@ -517,8 +517,12 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                      maxOf(f.lcMax, 1e-6f),
                      {2, 2, 2},
                      std::vector<float>(8, f.lcMax)};
-    writeAtomically(runFolder / "body_sizes.grid", gridFile(sizes.coarse));
-    writeAtomically(runFolder / "body_sizes_fine.grid", gridFile(sizes.fine));
+    // Tens of megabytes, each synced to the disk: written while the facets are evened, and
+    // waited for before gmsh starts.
+    std::future<void> gridsWritten = std::async(std::launch::async, [&runFolder, &sizes] {
+        writeAtomically(runFolder / "body_sizes.grid", gridFile(sizes.coarse));
+        writeAtomically(runFolder / "body_sizes_fine.grid", gridFile(sizes.fine));
+    });
 
     // Facets at about the cells' sizes. On its own facets (the second run) a needle or a sliver
     // leaves cells as flat as itself, and a facet far larger than the cells leaves points close
@@ -630,6 +634,7 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
             Level::info, stop);
     if (remeshed)
         appendAndWait(log, evenedLine(*remeshed), Level::info, stop);
+    gridsWritten.get();
     appendAndWait(log, u"gmsh \u00B7 external aero volume mesh"_qs, Level::info, stop);
 
     const auto started = std::chrono::steady_clock::now();

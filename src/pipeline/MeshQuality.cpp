@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace brisvane {
@@ -30,8 +32,11 @@ double dot(const Point& a, const Point& b) {
 // Reads the text line by line and number by number, skipping anything else.
 class Cursor {
 public:
-    explicit Cursor(std::string_view text)
-        : text_(text) {}
+    explicit Cursor(std::string_view text, std::size_t at = 0)
+        : text_(text)
+        , at_(at) {}
+
+    std::size_t offset() const { return std::min(at_, text_.size()); }
 
     bool atEnd() const { return at_ >= text_.size(); }
 
@@ -83,9 +88,9 @@ std::size_t numbers(std::string_view line, T* out, std::size_t capacity) {
     return count;
 }
 
-// The six dihedral angles of a tetrahedron, from the normals of its faces (the face opposite
-// each corner, all pointing outwards).
-std::array<double, 6> dihedralAngles(const std::array<Point, 4>& p) {
+// The cosines of the six dihedral angles of a tetrahedron, from the normals of its faces (the
+// face opposite each corner, all pointing outwards).
+std::array<double, 6> dihedralCosines(const std::array<Point, 4>& p) {
     std::array<Point, 4> normal;
     for (int i = 0; i < 4; ++i) {
         const Point& a = p[std::size_t((i + 1) % 4)];
@@ -96,15 +101,19 @@ std::array<double, 6> dihedralAngles(const std::array<Point, 4>& p) {
             n = {-n.x, -n.y, -n.z};
         normal[std::size_t(i)] = n;
     }
-    std::array<double, 6> angles{};
+    std::array<double, 6> cosines{};
     std::size_t k = 0;
     for (std::size_t i = 0; i < 4; ++i)
         for (std::size_t j = i + 1; j < 4; ++j) {
             const double lengths = std::sqrt(dot(normal[i], normal[i]) * dot(normal[j], normal[j]));
             const double c = lengths > 0 ? -dot(normal[i], normal[j]) / lengths : 1.0;
-            angles[k++] = std::acos(std::clamp(c, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+            cosines[k++] = std::clamp(c, -1.0, 1.0);
         }
-    return angles;
+    return cosines;
+}
+
+double degrees(double cosine) {
+    return std::acos(cosine) * 180.0 / std::numbers::pi;
 }
 
 constexpr int tetrahedronType = 10;
@@ -130,6 +139,108 @@ bool folded(const std::array<Point, 6>& p) {
     return false;
 }
 
+// The offset past the next `count` lines from `at`, or the text's end where it has fewer.
+std::size_t pastLines(std::string_view text, std::size_t at, std::int64_t count) {
+    for (std::int64_t n = 0; n < count && at < text.size(); ++n) {
+        const std::size_t end = text.find('\n', at);
+        at = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    return std::min(at, text.size());
+}
+
+// A mesh of a few hundred thousand cells takes a second to read and measure on one core, after
+// gmsh and before the solver: a section is read on a core for each this many bytes.
+constexpr std::size_t bytesPerThread = 1 << 16;
+
+unsigned threadsFor(std::size_t bytes) {
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return unsigned(std::clamp<std::size_t>(bytes / bytesPerThread, 1, cores));
+}
+
+// `part(i, lines)` on each of `parts` runs of whole lines of `section`, in order, each on a
+// thread of its own but the last.
+template <typename Part>
+void inParts(std::string_view section, unsigned parts, const Part& part) {
+    std::vector<std::string_view> runs;
+    std::size_t at = 0;
+    for (unsigned i = 1; i <= parts; ++i) {
+        std::size_t end = i == parts ? section.size() : section.size() / parts * i;
+        if (end < at)
+            end = at;
+        else if (end < section.size() && end > 0 && section[end - 1] != '\n')
+            end = std::min(section.find('\n', end), section.size() - 1) + 1;
+        runs.push_back(section.substr(at, end - at));
+        at = end;
+    }
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i + 1 < runs.size(); ++i)
+        threads.emplace_back([&part, &runs, i] { part(i, runs[i]); });
+    part(runs.size() - 1, runs.back());
+}
+
+// Each line of `lines`, without its newline.
+template <typename Line>
+void eachLine(std::string_view lines, const Line& line) {
+    while (!lines.empty()) {
+        const std::size_t end = std::min(lines.find('\n'), lines.size());
+        line(lines.substr(0, end));
+        lines.remove_prefix(std::min(end + 1, lines.size()));
+    }
+}
+
+struct Cells {
+    std::vector<std::array<std::int64_t, 4>> tets;
+    std::vector<std::array<std::int64_t, 6>> prisms;
+};
+
+// The extremes of the dihedral cosines and the folded prisms of one run of cells.
+struct Measure {
+    double largestCosine = -1;
+    double smallestCosine = 1;
+    std::int64_t tetrahedra = 0;
+    std::int64_t foldedPrisms = 0;
+    bool pointsMissing = false;
+};
+
+// The corners of a cell; none when it refers to a point the mesh does not hold.
+template <std::size_t N>
+std::optional<std::array<Point, N>> cornersOf(const std::array<std::int64_t, N>& cell,
+                                              const std::vector<Point>& points) {
+    std::array<Point, N> corners;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (cell[i] < 0 || cell[i] >= std::int64_t(points.size()))
+            return std::nullopt;
+        corners[i] = points[std::size_t(cell[i])];
+    }
+    return corners;
+}
+
+Measure measured(const Cells& cells, const std::vector<Point>& points) {
+    Measure m;
+    for (const auto& tet : cells.tets) {
+        const auto corners = cornersOf(tet, points);
+        if (!corners) {
+            m.pointsMissing = true;
+            return m;
+        }
+        for (const double c : dihedralCosines(*corners)) {
+            m.largestCosine = std::max(m.largestCosine, c);
+            m.smallestCosine = std::min(m.smallestCosine, c);
+        }
+        ++m.tetrahedra;
+    }
+    for (const auto& prism : cells.prisms) {
+        const auto corners = cornersOf(prism, points);
+        if (!corners) {
+            m.pointsMissing = true;
+            return m;
+        }
+        if (folded(*corners))
+            ++m.foldedPrisms;
+    }
+    return m;
+}
+
 } // namespace
 
 std::optional<MeshQuality> MeshQuality::ofSU2(std::string_view text) {
@@ -139,58 +250,75 @@ std::optional<MeshQuality> MeshQuality::ofSU2(std::string_view text) {
     if (dimensions != 3 || !elements || *elements <= 0)
         return std::nullopt;
 
-    std::vector<std::array<std::int64_t, 4>> tets;
-    std::vector<std::array<std::int64_t, 6>> prisms;
-    for (std::int64_t e = 0; e < *elements && !cursor.atEnd(); ++e) {
-        std::int64_t row[10];
-        const std::size_t n = numbers(cursor.line(), row, 10);
-        if (n >= 5 && row[0] == tetrahedronType)
-            tets.push_back({row[1], row[2], row[3], row[4]});
-        else if (n >= 7 && row[0] == prismType)
-            prisms.push_back({row[1], row[2], row[3], row[4], row[5], row[6]});
-    }
+    // The cells' and the points' lines are read in parts on several cores, as are the angles.
+    const std::size_t cellsStart = cursor.offset();
+    const std::size_t cellsEnd = pastLines(text, cellsStart, *elements);
+    const std::string_view cellLines = text.substr(cellsStart, cellsEnd - cellsStart);
+    const unsigned parts = threadsFor(cellLines.size());
+    std::vector<Cells> cells(parts);
+    inParts(cellLines, parts, [&cells](std::size_t i, std::string_view lines) {
+        eachLine(lines, [&part = cells[i]](std::string_view line) {
+            std::int64_t row[10];
+            const std::size_t n = numbers(line, row, 10);
+            if (n >= 5 && row[0] == tetrahedronType)
+                part.tets.push_back({row[1], row[2], row[3], row[4]});
+            else if (n >= 7 && row[0] == prismType)
+                part.prisms.push_back({row[1], row[2], row[3], row[4], row[5], row[6]});
+        });
+    });
+
+    cursor = Cursor(text, cellsEnd);
     const std::optional<std::int64_t> pointCount = cursor.keyed("NPOIN=");
     if (!pointCount || *pointCount <= 0)
         return std::nullopt;
+    const std::size_t pointsStart = cursor.offset();
+    const std::string_view pointLines =
+        text.substr(pointsStart, pastLines(text, pointsStart, *pointCount) - pointsStart);
+    std::vector<std::vector<Point>> pointParts(threadsFor(pointLines.size()));
+    std::vector<char> unreadable(pointParts.size(), 0);
+    inParts(pointLines, unsigned(pointParts.size()),
+            [&pointParts, &unreadable](std::size_t i, std::string_view lines) {
+                eachLine(lines, [&part = pointParts[i], &bad = unreadable[i]](std::string_view l) {
+                    double row[4];
+                    if (numbers(l, row, 4) < 3)
+                        bad = 1;
+                    else
+                        part.push_back({row[0], row[1], row[2]});
+                });
+            });
     std::vector<Point> points;
     points.reserve(std::size_t(*pointCount));
-    while (std::int64_t(points.size()) < *pointCount && !cursor.atEnd()) {
-        double row[4];
-        if (numbers(cursor.line(), row, 4) < 3)
+    for (std::size_t i = 0; i < pointParts.size(); ++i) {
+        if (unreadable[i])
             return std::nullopt;
-        points.push_back({row[0], row[1], row[2]});
+        points.insert(points.end(), pointParts[i].begin(), pointParts[i].end());
     }
     if (std::int64_t(points.size()) < *pointCount)
         return std::nullopt;
 
+    std::vector<Measure> measures(parts);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i + 1 < parts; ++i)
+            threads.emplace_back([&, i] { measures[i] = measured(cells[i], points); });
+        measures[parts - 1] = measured(cells[parts - 1], points);
+    }
     MeshQuality quality;
     quality.cells = *elements;
-    quality.smallestDihedralDegrees = 180;
-    for (const auto& tet : tets) {
-        std::array<Point, 4> corners;
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (tet[i] < 0 || tet[i] >= std::int64_t(points.size()))
-                return std::nullopt;
-            corners[i] = points[std::size_t(tet[i])];
-        }
-        for (double angle : dihedralAngles(corners)) {
-            quality.smallestDihedralDegrees = std::min(quality.smallestDihedralDegrees, angle);
-            quality.largestDihedralDegrees = std::max(quality.largestDihedralDegrees, angle);
-        }
-        ++quality.tetrahedra;
-    }
-    for (const auto& prism : prisms) {
-        std::array<Point, 6> corners;
-        for (std::size_t i = 0; i < 6; ++i) {
-            if (prism[i] < 0 || prism[i] >= std::int64_t(points.size()))
-                return std::nullopt;
-            corners[i] = points[std::size_t(prism[i])];
-        }
-        if (folded(corners))
-            ++quality.foldedPrisms;
+    // The smallest angle has the largest cosine.
+    double largestCosine = -1, smallestCosine = 1;
+    for (const Measure& m : measures) {
+        if (m.pointsMissing)
+            return std::nullopt;
+        largestCosine = std::max(largestCosine, m.largestCosine);
+        smallestCosine = std::min(smallestCosine, m.smallestCosine);
+        quality.tetrahedra += m.tetrahedra;
+        quality.foldedPrisms += m.foldedPrisms;
     }
     if (quality.tetrahedra == 0)
         return std::nullopt;
+    quality.smallestDihedralDegrees = degrees(largestCosine);
+    quality.largestDihedralDegrees = degrees(smallestCosine);
     return quality;
 }
 

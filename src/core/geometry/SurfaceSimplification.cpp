@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <numbers>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -70,6 +69,72 @@ struct Quadric {
             (-1.0 / det);
         return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
     }
+};
+
+// The corners listed in each cell of a grid: each cell's a chain of entries, the first found by
+// open addressing on the cell's key. A map of a list per cell allocated a list for nearly every
+// corner (the cells are a few millionths of the body wide), and its lookups took a fifth of the
+// evening.
+class CellLists {
+public:
+    void add(std::uint64_t cell, std::uint32_t corner) {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        Slot& slot = slots_[find(cell)];
+        if (slot.first == none) {
+            slot.key = cell;
+            ++used_;
+        }
+        entries_.push_back({corner, slot.first});
+        slot.first = std::uint32_t(entries_.size() - 1);
+    }
+
+    /// Whether `found` holds for any corner listed in `cell`.
+    template <typename Found>
+    bool any(std::uint64_t cell, const Found& found) const {
+        if (slots_.empty())
+            return false;
+        for (std::uint32_t e = slots_[find(cell)].first; e != none; e = entries_[e].next)
+            if (found(entries_[e].corner))
+                return true;
+        return false;
+    }
+
+private:
+    static constexpr std::uint32_t none = 0xffffffffu;
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t first = none;
+    };
+    struct Entry {
+        std::uint32_t corner;
+        std::uint32_t next;
+    };
+
+    // The slot that holds `cell`, or the empty one where it would go.
+    std::size_t find(std::uint64_t cell) const {
+        std::uint64_t h = cell;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = std::size_t(h) & mask;
+        while (slots_[at].first != none && slots_[at].key != cell)
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+        for (const Slot& slot : old)
+            if (slot.first != none)
+                slots_[find(slot.key)] = slot;
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<Entry> entries_;
+    std::size_t used_ = 0;
 };
 
 // Small, so that the heap of a million facets' edges stays in cache as far as it can.
@@ -162,9 +227,16 @@ public:
         queueing_ = false;
         smallest_ = smallest;
         apart_ = apart;
+        // A split adds a corner; a closed surface of at most maxFacets facets has about half as
+        // many corners.
+        const std::size_t corners = std::max(points_.size(), maxFacets / 2 + 2);
+        points_.reserve(corners);
+        quadrics_.reserve(corners);
+        stamps_.reserve(corners);
+        around_.reserve(corners);
         for (std::uint32_t v = 0; v < points_.size(); ++v)
             place(v);
-        sizes_.reserve(points_.size());
+        sizes_.reserve(corners);
         for (const Vec3d& p : points_)
             sizes_.push_back(size(single(p)));
         findCreases();
@@ -294,8 +366,8 @@ private:
 
     void place(std::uint32_t v) {
         const Vec3d& p = points_[v];
-        nearby_[cellKey(cellIndex(p.x, apart_), cellIndex(p.y, apart_), cellIndex(p.z, apart_))]
-            .push_back(v);
+        nearby_.add(cellKey(cellIndex(p.x, apart_), cellIndex(p.y, apart_), cellIndex(p.z, apart_)),
+                    v);
     }
 
     // Whether a point at `at` would come closer than `apart_` to a corner other than a and b: a
@@ -312,13 +384,11 @@ private:
         for (std::int64_t i = low[0]; i <= high[0]; ++i)
             for (std::int64_t j = low[1]; j <= high[1]; ++j)
                 for (std::int64_t k = low[2]; k <= high[2]; ++k) {
-                    const auto found = nearby_.find(cellKey(i, j, k));
-                    if (found == nearby_.end())
-                        continue;
-                    for (std::uint32_t w : found->second)
-                        if (w != a && w != b && !around_[w].empty() &&
-                            lengthSquared(points_[w] - at) < apart_ * apart_)
-                            return true;
+                    if (nearby_.any(cellKey(i, j, k), [&](std::uint32_t w) {
+                            return w != a && w != b && !around_[w].empty() &&
+                                   lengthSquared(points_[w] - at) < apart_ * apart_;
+                        }))
+                        return true;
                 }
         return false;
     }
@@ -739,7 +809,7 @@ private:
     std::vector<float> sizes_;
     float smallest_ = 0;
     double apart_ = 0;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> nearby_;
+    CellLists nearby_;
     std::unordered_set<std::uint64_t> creases_;
     std::vector<int> creaseCount_;
 };

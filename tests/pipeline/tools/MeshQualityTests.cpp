@@ -76,5 +76,92 @@ TEST(MeshQuality, TextThatIsNoUsableMeshHasNoMeasure) {
         EXPECT_FALSE(MeshQuality::ofSU2(text).has_value()) << text;
 }
 
+// A block of n³ cubes, each cut into the six tetrahedra around its diagonal (dihedral angles of
+// 45, 60 and 90 degrees), in the solver's format: megabytes of text, read and measured in parts.
+struct Block {
+    std::string cellsBefore, cellsAfter, points;
+    long cellCount = 0, pointCount = 0;
+
+    explicit Block(int n) {
+        const auto point = [n](int i, int j, int k) {
+            return std::to_string((i * (n + 1) + j) * (n + 1) + k);
+        };
+        const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                for (int k = 0; k < n; ++k)
+                    for (const auto& order : axes) {
+                        std::string& cells = i < n / 2 ? cellsBefore : cellsAfter;
+                        int at[3] = {i, j, k};
+                        cells += "10 " + point(at[0], at[1], at[2]);
+                        for (const int axis : order) {
+                            ++at[axis];
+                            cells += " " + point(at[0], at[1], at[2]);
+                        }
+                        cells += " " + std::to_string(cellCount++) + "\n";
+                    }
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= n; ++j)
+                for (int k = 0; k <= n; ++k)
+                    points += std::to_string(i) + " " + std::to_string(j) + " " +
+                              std::to_string(k) + " " + std::to_string(pointCount++) + "\n";
+    }
+
+    /// With `cells` in the middle of the block's and `extraPoints` after its points.
+    std::string with(const std::string& cells = "", int cellsCounted = 0,
+                     const std::string& extraPoints = "", int pointsCounted = 0) const {
+        return "NDIME= 3\nNELEM= " + std::to_string(cellCount + cellsCounted) + "\n" + cellsBefore +
+               cells + cellsAfter + "NPOIN= " + std::to_string(pointCount + pointsCounted) + "\n" +
+               points + extraPoints + "NMARK= 0\n";
+    }
+};
+
+// Read in parts on several cores, a large mesh measures as its worst cells say, wherever they
+// stand in it, and a fault anywhere in it leaves it unmeasured.
+TEST(MeshQuality, ALargeMeshReadInPartsMeasuresAsItsCellsSay) {
+    constexpr int n = 30;
+    const Block block(n);
+    constexpr int first = (n + 1) * (n + 1) * (n + 1); // the first point after the block's
+    const std::string apex = "1 1 0.001";
+    const auto sliver = MeshQuality::ofSU2(mesh(apex));
+    ASSERT_TRUE(sliver.has_value());
+    const std::string sliverCell = "10 " + std::to_string(first) + " " + std::to_string(first + 1) +
+                                   " " + std::to_string(first + 2) + " " +
+                                   std::to_string(first + 3) + " 0\n";
+    const std::string sliverPoints = "0 0 0 0\n1 0 0 1\n0 1 0 2\n" + apex + " 3\n";
+    // A layer prism over the block's first corner, its top corner over (1,0,0) below it.
+    const std::string foldedPrism = "13 0 " + std::to_string((n + 1) * (n + 1)) + " " +
+                                    std::to_string(n + 1) + " " + std::to_string(first) + " " +
+                                    std::to_string(first + 1) + " " + std::to_string(first + 2) +
+                                    " 0\n";
+    const std::string prismPoints = "0 0 0.1 0\n1 0 -0.05 1\n0 1 0.1 2\n";
+
+    const auto plain = MeshQuality::ofSU2(block.with());
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->cells, 6 * n * n * n);
+    EXPECT_EQ(plain->tetrahedra, 6 * n * n * n);
+    EXPECT_NEAR(plain->smallestDihedralDegrees, 45, 1e-9);
+    EXPECT_NEAR(plain->largestDihedralDegrees, 90, 1e-9);
+    EXPECT_EQ(plain->foldedPrisms, 0);
+
+    const auto withSliver = MeshQuality::ofSU2(block.with(sliverCell, 1, sliverPoints, 4));
+    ASSERT_TRUE(withSliver.has_value());
+    EXPECT_EQ(withSliver->tetrahedra, 6 * n * n * n + 1);
+    EXPECT_EQ(withSliver->smallestDihedralDegrees, sliver->smallestDihedralDegrees);
+    EXPECT_EQ(withSliver->largestDihedralDegrees, sliver->largestDihedralDegrees);
+
+    const auto withFold = MeshQuality::ofSU2(block.with(foldedPrism, 1, prismPoints, 3));
+    ASSERT_TRUE(withFold.has_value());
+    EXPECT_EQ(withFold->cells, 6 * n * n * n + 1);
+    EXPECT_EQ(withFold->foldedPrisms, 1);
+
+    for (const std::string& text :
+         {// The sliver's points missing, the count promising them.
+          block.with(sliverCell, 1, "", 4),
+          // One of them not a point.
+          block.with(sliverCell, 1, "0 0 0 0\n1 0 0 1\nnot a point\n" + apex + " 3\n", 4)})
+        EXPECT_FALSE(MeshQuality::ofSU2(text).has_value());
+}
+
 } // namespace
 } // namespace brisvane
