@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <numbers>
 #include <optional>
 #include <thread>
@@ -157,8 +158,31 @@ unsigned threadsFor(std::size_t bytes) {
     return unsigned(std::clamp<std::size_t>(bytes / bytesPerThread, 1, cores));
 }
 
-// `part(i, lines)` on each of `parts` runs of whole lines of `section`, in order, each on a
-// thread of its own but the last.
+// `task(i)` for each i below `count`, each on a thread of its own but the last. A task's
+// exception (out of memory on a huge mesh) is thrown here once all have ended: one escaping a
+// thread would end the application.
+template <typename Task>
+void onThreads(std::size_t count, const Task& task) {
+    std::vector<std::exception_ptr> failures(count);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i + 1 < count; ++i)
+            threads.emplace_back([&task, &failures, i] {
+                try {
+                    task(i);
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                }
+            });
+        if (count > 0)
+            task(count - 1);
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
+// `part(i, lines)` on each of `parts` runs of whole lines of `section`, in order.
 template <typename Part>
 void inParts(std::string_view section, unsigned parts, const Part& part) {
     std::vector<std::string_view> runs;
@@ -172,10 +196,7 @@ void inParts(std::string_view section, unsigned parts, const Part& part) {
         runs.push_back(section.substr(at, end - at));
         at = end;
     }
-    std::vector<std::jthread> threads;
-    for (std::size_t i = 0; i + 1 < runs.size(); ++i)
-        threads.emplace_back([&part, &runs, i] { part(i, runs[i]); });
-    part(runs.size() - 1, runs.back());
+    onThreads(runs.size(), [&part, &runs](std::size_t i) { part(i, runs[i]); });
 }
 
 // Each line of `lines`, without its newline.
@@ -297,12 +318,7 @@ std::optional<MeshQuality> MeshQuality::ofSU2(std::string_view text) {
         return std::nullopt;
 
     std::vector<Measure> measures(parts);
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t i = 0; i + 1 < parts; ++i)
-            threads.emplace_back([&, i] { measures[i] = measured(cells[i], points); });
-        measures[parts - 1] = measured(cells[parts - 1], points);
-    }
+    onThreads(parts, [&](std::size_t i) { measures[i] = measured(cells[i], points); });
     MeshQuality quality;
     quality.cells = *elements;
     // The smallest angle has the largest cosine.
