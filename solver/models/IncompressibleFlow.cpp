@@ -1,6 +1,7 @@
 #include "solver/models/IncompressibleFlow.h"
 
 #include "solver/driver/PhaseTimes.h"
+#include "solver/models/ViscousWallShear.h"
 #include "solver/numerics/ConvectiveFlux.h"
 #include "solver/numerics/Limiter.h"
 #include "solver/numerics/ViscousFlux.h"
@@ -226,7 +227,9 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
     edgeRadius_ = Eigen::VectorXd();
 
     timer.next("flow.boundary");
-    computeWallShear();
+    viscousWallShear(
+        grid_, state_, gradients_,
+        [this](std::size_t a, std::size_t b) { return edgeViscosity(a, b); }, wallShear_);
     addBoundaryFluxes(jacobian);
     // What holds a wall point at rest is the wall's force: the momentum its control volume
     // loses through its other faces. Its reaction is the force of the fluid on the wall, the
@@ -277,31 +280,6 @@ void IncompressibleFlow::setWallLayer(const std::vector<double>* wallDistance) {
             std::make_unique<GreenGaussGradients>(grid_, layers_.empty() ? nullptr : &layers_);
     }
     wallLayer_.setWallDistance(wallDistance);
-}
-
-void IncompressibleFlow::computeWallShear() {
-    // The viscous fluxes out of each wall point's volume, as the edge loop formed them: in a
-    // settled solution the shear the wall takes. The rest of the wall force, the momentum that
-    // crosses the volume's faces and the pressure on them, is no friction.
-    const auto slots = static_cast<std::ptrdiff_t>(wallShear_.size());
-#pragma omp parallel for schedule(static)
-    for (std::ptrdiff_t ss = 0; ss < slots; ++ss) {
-        const auto s = static_cast<std::size_t>(ss);
-        const auto i = wallShear_.point(s);
-        Eigen::Vector3d shear = Eigen::Vector3d::Zero();
-        for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k) {
-            const auto j = grid_.columns[k];
-            if (j == i)
-                continue;
-            const auto e = grid_.entryEdge(i, k);
-            const auto a = grid_.edges[e][0], b = grid_.edges[e][1];
-            const State f = viscousFlux(
-                state_[a], state_[b], gradients_[a], gradients_[b], toEigen(grid_.coordinates[a]),
-                toEigen(grid_.coordinates[b]), toEigen(grid_.edgeNormals[e]), edgeViscosity(a, b));
-            shear += (a == i ? 1.0 : -1.0) * f.tail<3>();
-        }
-        wallShear_[s] = shear;
-    }
 }
 
 void IncompressibleFlow::addBoundaryFluxes(bool jacobian) {

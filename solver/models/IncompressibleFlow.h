@@ -113,7 +113,6 @@ private:
     void addBoundaryFluxes(bool jacobian);
     void applyWallConditions(bool jacobian);
     double edgeViscosity(std::size_t i, std::size_t j) const;
-    void computeWallShear();
     State rms() const;
 
     const DualGrid& grid_;
