@@ -75,6 +75,7 @@ void runCompressible(const RunSettings& given, const Mesh& mesh, const DualGrid&
     o.freeStreamVelocity = velocity;
     o.referenceFactor = settings.numerics.betaFactor;
     o.muscl = settings.numerics.muscl;
+    o.reconstruction = settings.numerics.reconstruction;
     o.limiter = settings.numerics.limiter;
     o.limiterCoefficient = settings.numerics.venkatakrishnanCoefficient;
     o.linearIterations = settings.numerics.linearIterations;

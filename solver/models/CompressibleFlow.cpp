@@ -19,6 +19,7 @@ CompressibleFlow::CompressibleFlow(const DualGrid& grid, std::vector<BoundaryKin
     , patchKinds_(std::move(patchKinds))
     , options_(options)
     , leastSquares_(grid)
+    , reconstruction_(grid, options.muscl, options.reconstruction)
     , state_(grid.pointCount())
     , residual_(grid.pointCount())
     , laminar_(grid.pointCount(), options.viscosity)
@@ -105,6 +106,11 @@ double CompressibleFlow::laminarViscosity(double temperature) const {
     return options_.viscosity * std::pow(t / tRef, 1.5) * (tRef + s) / (t + s);
 }
 
+void CompressibleFlow::setWallLayer(const std::vector<double>* wallDistance) {
+    reconstruction_.setWallLayer(grid_, wallDistance, isWall_);
+    wallLayer_.setWallDistance(wallDistance);
+}
+
 std::pair<double, double> CompressibleFlow::edgeViscosity(std::size_t i, std::size_t j) const {
     const double laminar = 0.5 * (laminar_[i] + laminar_[j]);
     const double turbulent =
@@ -151,14 +157,26 @@ void CompressibleFlow::computeResidual(bool jacobian) {
         laminar_[i] = laminarViscosity(temperature);
     }
     leastSquares_.compute(grid_, thermal_, thermalGradients_);
+    // The face values' slopes. At the top of a stack of wall layers, weights 1/|d|² take a
+    // point's gradient from the short edge below it alone, and extrapolating that steep
+    // near-wall change across the large cells above held a layered sphere's residuals near
+    // 10^-2 at 50 m/s.
+    const std::vector<StateGradient>& thermalSlopes =
+        reconstruction_.method() ? thermalSlopes_ : thermalGradients_;
     const bool limited = options_.muscl && options_.limiter == SlopeLimiter::Venkatakrishnan;
     if (options_.muscl) {
-        leastSquares_.compute(grid_, pressureDensity_, pressureDensityGradients_);
+        if (const GradientMethod* method = reconstruction_.method()) {
+            thermalSlopes_.resize(grid_.pointCount());
+            method->compute(grid_, thermal_, thermalSlopes_);
+            method->compute(grid_, pressureDensity_, pressureDensityGradients_);
+        } else {
+            leastSquares_.compute(grid_, pressureDensity_, pressureDensityGradients_);
+        }
         neighbourRanges(grid_, thermal_, thermalLow_, thermalHigh_);
         neighbourRanges(grid_, pressureDensity_, pressureDensityLow_, pressureDensityHigh_);
     }
     if (limited) {
-        venkatakrishnanLimiter(grid_, thermal_, thermalGradients_, options_.limiterCoefficient,
+        venkatakrishnanLimiter(grid_, thermal_, thermalSlopes, options_.limiterCoefficient,
                                thermalLimiters_);
         venkatakrishnanLimiter(grid_, pressureDensity_, pressureDensityGradients_,
                                options_.limiterCoefficient, pressureDensityLimiters_);
@@ -181,10 +199,12 @@ void CompressibleFlow::computeResidual(bool jacobian) {
         if (options_.muscl) {
             // Primitive variables extrapolated to the edge's midpoint; first order wherever
             // that would leave a density or pressure that is not positive.
-            const Eigen::Vector3d half = 0.5 * (xj - xi);
-            State ti = thermalGradients_[i] * half, tj = thermalGradients_[j] * half;
-            State pi = pressureDensityGradients_[i] * half,
-                  pj = pressureDensityGradients_[j] * half;
+            // Each end's way to the face, in the terms its gradient was taken in.
+            const auto [dI, dJ] = reconstruction_.edgeWays(grid_, i, j, xj - xi);
+            const Eigen::Vector3d halfI = 0.5 * dI, halfJ = 0.5 * dJ;
+            State ti = thermalSlopes[i] * halfI, tj = thermalSlopes[j] * halfJ;
+            State pi = pressureDensityGradients_[i] * halfI,
+                  pj = pressureDensityGradients_[j] * halfJ;
             if (limited) {
                 ti = ti.cwiseProduct(thermalLimiters_[i]);
                 tj = tj.cwiseProduct(thermalLimiters_[j]);
@@ -326,6 +346,7 @@ void CompressibleFlow::computeResidual(bool jacobian) {
     }
     edgeFlux_ = std::vector<ConservativeState>();
     edgeRadius_ = std::vector<double>();
+    thermalSlopes_ = std::vector<StateGradient>();
     for (auto* range : {&thermalLow_, &thermalHigh_, &pressureDensityLow_, &pressureDensityHigh_})
         *range = std::vector<State>();
 

@@ -3,11 +3,13 @@
 #include "solver/driver/RunSettings.h"
 #include "solver/linear_algebra/Gmres.h"
 #include "solver/mesh/DualGrid.h"
+#include "solver/models/FaceValueGradients.h"
 #include "solver/models/TurbulentWallLayer.h"
 #include "solver/models/WallPointVectors.h"
 #include "solver/numerics/CompressibleState.h"
 #include "solver/numerics/Gradients.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,9 @@ struct CompressibleOptions {
     bool preconditioning = true;
     double referenceFactor = 4.1;
     bool muscl = true;
+    /// The gradients that extrapolate face values; the viscous fluxes take weighted least
+    /// squares whatever this says.
+    ReconstructionGradients reconstruction = ReconstructionGradients::WeightedLeastSquares;
     SlopeLimiter limiter = SlopeLimiter::None;
     double limiterCoefficient = 0.05;
     /// The limiter acts in full where the pressure jumps by this fraction between neighbours
@@ -89,9 +94,8 @@ public:
     /// the incompressible model takes it (see TurbulentWallLayer): the viscosity and heat
     /// conduction across the gap to the wall, the velocity on the faces beside the wall, the
     /// wall's force and shear. The vector must outlive its use.
-    void setWallLayer(const std::vector<double>* wallDistance) {
-        wallLayer_.setWallDistance(wallDistance);
-    }
+    /// With Green-Gauss face values, these then also follow the wall's layers.
+    void setWallLayer(const std::vector<double>* wallDistance);
 
     /// Laminar viscosity of a temperature.
     double laminarViscosity(double temperature) const;
@@ -130,6 +134,7 @@ private:
     ConservativeState freeStream_;
     double referenceFloor_ = 0.0; // smallest Ur², m²/s²
     LeastSquaresGradients leastSquares_;
+    FaceValueGradients reconstruction_;
 
     std::vector<ConservativeState> state_;
     std::vector<ConservativeState> residual_;
@@ -139,6 +144,8 @@ private:
     std::vector<double> laminar_; // mu of each point
     std::vector<State> thermal_;  // (T, u, v, w): viscous fluxes and reconstruction
     std::vector<StateGradient> thermalGradients_;
+    std::vector<StateGradient>
+        thermalSlopes_; // face values' own, only while the residual is formed
     std::vector<State> thermalLimiters_;
     std::vector<State> pressureDensity_; // (p, rho, 0, 0): reconstruction
     std::vector<StateGradient> pressureDensityGradients_;

@@ -34,6 +34,7 @@ IncompressibleFlow::IncompressibleFlow(const DualGrid& grid, std::vector<Boundar
     , patchKinds_(std::move(patchKinds))
     , options_(options)
     , leastSquares_(grid)
+    , reconstruction_(grid, options.muscl, options.reconstruction)
     , state_(grid.pointCount())
     , residual_(grid.pointCount())
     , gradients_(grid.pointCount(), StateGradient::Zero())
@@ -42,11 +43,6 @@ IncompressibleFlow::IncompressibleFlow(const DualGrid& grid, std::vector<Boundar
     , jacobian_(grid.rowStart, grid.columns)
     , preconditioner_(jacobian_, &grid.threadParts, &grid.transposeEntry) {
     freeStream_ << 0.0, options_.freeStreamVelocity;
-    if (options_.muscl && options_.reconstruction == ReconstructionGradients::LeastSquares)
-        reconstruction_ =
-            std::make_unique<LeastSquaresGradients>(grid_, GradientWeighting::Uniform);
-    if (options_.muscl && options_.reconstruction == ReconstructionGradients::GreenGauss)
-        reconstruction_ = std::make_unique<GreenGaussGradients>(grid_);
     for (std::size_t p = 0; p < grid_.patches.size(); ++p)
         if (patchKinds_[p] == BoundaryKind::NoSlipWall)
             for (auto i : grid_.patches[p].points)
@@ -81,12 +77,12 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
     // point's gradient from the short edge below it alone, and extrapolating that steep
     // near-wall change across the large cells above held the residuals of layered meshes
     // some three orders above convergence.
-    if (reconstruction_) {
+    if (reconstruction_.method()) {
         reconstructionGradients_.resize(grid_.pointCount());
-        reconstruction_->compute(grid_, state_, reconstructionGradients_);
+        reconstruction_.method()->compute(grid_, state_, reconstructionGradients_);
     }
     const std::vector<StateGradient>& slopes =
-        reconstruction_ ? reconstructionGradients_ : gradients_;
+        reconstruction_.method() ? reconstructionGradients_ : gradients_;
     const bool limited = options_.muscl && options_.limiter == SlopeLimiter::Venkatakrishnan;
     if (limited) {
         timer.next("flow.limiter");
@@ -128,11 +124,7 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
         if (options_.muscl) {
             const Eigen::Vector3d d = xj - xi;
             // Each end's way to the face, in the terms its gradient was taken in.
-            Eigen::Vector3d dI = d, dJ = d;
-            if (!layers_.empty() && layers_.alongALayer(grid_, i, j)) {
-                dI = layers_.displacement(grid_, i, j);
-                dJ = -layers_.displacement(grid_, j, i);
-            }
+            const auto [dI, dJ] = reconstruction_.edgeWays(grid_, i, j, d);
             State di = 0.5 * slopes[i] * dI, dj = 0.5 * slopes[j] * dJ;
             const State jump = right - left;
             if (edgeLimited) {
@@ -270,15 +262,7 @@ double IncompressibleFlow::edgeViscosity(std::size_t i, std::size_t j) const {
 }
 
 void IncompressibleFlow::setWallLayer(const std::vector<double>* wallDistance) {
-    if (options_.muscl && options_.reconstruction == ReconstructionGradients::GreenGauss) {
-        // Face values follow the wall's layers where their edges dip towards it. The old
-        // gradients go first, so that two never take memory at once.
-        reconstruction_.reset();
-        layers_ = wallDistance ? WallLayerCoordinates(grid_, *wallDistance, isWall_)
-                               : WallLayerCoordinates();
-        reconstruction_ =
-            std::make_unique<GreenGaussGradients>(grid_, layers_.empty() ? nullptr : &layers_);
-    }
+    reconstruction_.setWallLayer(grid_, wallDistance, isWall_);
     wallLayer_.setWallDistance(wallDistance);
 }
 

@@ -5,6 +5,7 @@
 #include "solver/linear_algebra/DiagonalIlu.h"
 #include "solver/linear_algebra/Gmres.h"
 #include "solver/mesh/DualGrid.h"
+#include "solver/models/FaceValueGradients.h"
 #include "solver/models/TurbulentWallLayer.h"
 #include "solver/models/WallPointVectors.h"
 #include "solver/numerics/FlowState.h"
@@ -120,8 +121,7 @@ private:
     IncompressibleOptions options_;
     State freeStream_;
     LeastSquaresGradients leastSquares_;
-    std::unique_ptr<GradientMethod> reconstruction_; // null: the gradients above
-    WallLayerCoordinates layers_;                    // Green-Gauss face values in turbulent runs
+    FaceValueGradients reconstruction_;
 
     std::vector<State> state_;
     std::vector<State> residual_;
