@@ -75,6 +75,7 @@ void runCompressible(const RunSettings& given, const Mesh& mesh, const DualGrid&
     o.freeStreamVelocity = velocity;
     o.referenceFactor = settings.numerics.betaFactor;
     o.muscl = settings.numerics.muscl;
+    o.reconstruction = settings.numerics.reconstruction;
     o.limiter = settings.numerics.limiter;
     o.limiterCoefficient = settings.numerics.venkatakrishnanCoefficient;
     o.linearIterations = settings.numerics.linearIterations;
@@ -120,6 +121,7 @@ void runCompressible(const RunSettings& given, const Mesh& mesh, const DualGrid&
     if (turbulence) {
         updateEddyViscosity();
         flow.setEddyViscosity(&eddyViscosity);
+        flow.setWallLayer(&turbulence->wallDistances());
         stepScale = timeStepScale(grid, turbulence->wallDistances());
         flow.setTimeStepScale(&stepScale, maxTimeStepScale);
         turbulence->setTimeStepScale(&stepScale, maxTimeStepScale);
@@ -227,7 +229,7 @@ void runCompressible(const RunSettings& given, const Mesh& mesh, const DualGrid&
     const auto wallAreas = wallAreaVectors(grid, wallPatches(kinds));
     const auto surfaceScalars = brisvane::solver::surfaceScalars(grid, plotted, [&](std::size_t p) {
         WallValues values =
-            wallValues(grid, p, gauge, flow.wallForces(), wallAreas, flow.wallPoints(), reference);
+            wallValues(grid, p, gauge, flow.wallShear(), wallAreas, flow.wallPoints(), reference);
         // y+ = sqrt(rho_w tau_w) y / mu_w with the wall's own density and viscosity, which a
         // fast flow heats and compresses, not the free stream's.
         if (values.yPlus) {

@@ -358,9 +358,6 @@ void readNumerics(const Reader& r, RunSettings& s) {
          {"LEAST_SQUARES", ReconstructionGradients::LeastSquares},
          {"GREEN_GAUSS", ReconstructionGradients::GreenGauss}},
         n.reconstruction);
-    if (compressible && n.reconstruction != ReconstructionGradients::WeightedLeastSquares)
-        throw SolverError("NUM_METHOD_GRAD_RECON= " + r.text("NUM_METHOD_GRAD_RECON") +
-                          " is available for incompressible runs only.");
     r.accept("LINEAR_SOLVER", {"FGMRES", "GMRES", "RESTARTED_FGMRES"});
     r.accept("LINEAR_SOLVER_PREC", {"ILU", "LU_SGS", "JACOBI"});
     if (r.has("CFL_NUMBER"))

@@ -1,6 +1,7 @@
 #include "solver/models/CompressibleFlow.h"
 
 #include "solver/mesh/WallDistance.h"
+#include "solver/models/ViscousWallShear.h"
 #include "solver/numerics/Limiter.h"
 #include "solver/numerics/RoeFlux.h"
 #include "solver/numerics/ViscousFlux.h"
@@ -18,6 +19,7 @@ CompressibleFlow::CompressibleFlow(const DualGrid& grid, std::vector<BoundaryKin
     , patchKinds_(std::move(patchKinds))
     , options_(options)
     , leastSquares_(grid)
+    , reconstruction_(grid, options.muscl, options.reconstruction)
     , state_(grid.pointCount())
     , residual_(grid.pointCount())
     , laminar_(grid.pointCount(), options.viscosity)
@@ -50,6 +52,8 @@ CompressibleFlow::CompressibleFlow(const DualGrid& grid, std::vector<BoundaryKin
                 isWall_[i] = 1;
     wallForce_ = WallPointVectors(isWall_);
     wallPressure_ = WallPointVectors(isWall_);
+    wallShear_ = WallPointVectors(isWall_);
+    wallLayer_ = TurbulentWallLayer(grid_, patchKinds_, isWall_);
     findDippingEdges();
     initialise();
 }
@@ -102,6 +106,23 @@ double CompressibleFlow::laminarViscosity(double temperature) const {
     return options_.viscosity * std::pow(t / tRef, 1.5) * (tRef + s) / (t + s);
 }
 
+void CompressibleFlow::setWallLayer(const std::vector<double>* wallDistance) {
+    reconstruction_.setWallLayer(grid_, wallDistance, isWall_);
+    wallLayer_.setWallDistance(wallDistance);
+}
+
+std::pair<double, double> CompressibleFlow::edgeViscosity(std::size_t i, std::size_t j) const {
+    const double laminar = 0.5 * (laminar_[i] + laminar_[j]);
+    const double turbulent =
+        eddyViscosity_ ? 0.5 * ((*eddyViscosity_)[i] + (*eddyViscosity_)[j]) : 0.0;
+    if (!eddyViscosity_ || !wallLayer_.active() || isWall_[i] == isWall_[j])
+        return {laminar, turbulent};
+    const auto wall = isWall_[i] ? i : j, off = isWall_[i] ? j : i;
+    const double total = wallLayer_.gapViscosity(laminar + turbulent, wall, off, thermal_,
+                                                 laminar_[wall], state_[wall](0));
+    return {laminar, std::max(0.0, total - laminar)};
+}
+
 namespace {
 
 // cv times dT/d(density) at fixed momentum and energy.
@@ -136,14 +157,26 @@ void CompressibleFlow::computeResidual(bool jacobian) {
         laminar_[i] = laminarViscosity(temperature);
     }
     leastSquares_.compute(grid_, thermal_, thermalGradients_);
+    // The face values' slopes. At the top of a stack of wall layers, weights 1/|d|² take a
+    // point's gradient from the short edge below it alone, and extrapolating that steep
+    // near-wall change across the large cells above held a layered sphere's residuals near
+    // 10^-2 at 50 m/s.
+    const std::vector<StateGradient>& thermalSlopes =
+        reconstruction_.method() ? thermalSlopes_ : thermalGradients_;
     const bool limited = options_.muscl && options_.limiter == SlopeLimiter::Venkatakrishnan;
     if (options_.muscl) {
-        leastSquares_.compute(grid_, pressureDensity_, pressureDensityGradients_);
+        if (const GradientMethod* method = reconstruction_.method()) {
+            thermalSlopes_.resize(grid_.pointCount());
+            method->compute(grid_, thermal_, thermalSlopes_);
+            method->compute(grid_, pressureDensity_, pressureDensityGradients_);
+        } else {
+            leastSquares_.compute(grid_, pressureDensity_, pressureDensityGradients_);
+        }
         neighbourRanges(grid_, thermal_, thermalLow_, thermalHigh_);
         neighbourRanges(grid_, pressureDensity_, pressureDensityLow_, pressureDensityHigh_);
     }
     if (limited) {
-        venkatakrishnanLimiter(grid_, thermal_, thermalGradients_, options_.limiterCoefficient,
+        venkatakrishnanLimiter(grid_, thermal_, thermalSlopes, options_.limiterCoefficient,
                                thermalLimiters_);
         venkatakrishnanLimiter(grid_, pressureDensity_, pressureDensityGradients_,
                                options_.limiterCoefficient, pressureDensityLimiters_);
@@ -166,10 +199,12 @@ void CompressibleFlow::computeResidual(bool jacobian) {
         if (options_.muscl) {
             // Primitive variables extrapolated to the edge's midpoint; first order wherever
             // that would leave a density or pressure that is not positive.
-            const Eigen::Vector3d half = 0.5 * (xj - xi);
-            State ti = thermalGradients_[i] * half, tj = thermalGradients_[j] * half;
-            State pi = pressureDensityGradients_[i] * half,
-                  pj = pressureDensityGradients_[j] * half;
+            // Each end's way to the face, in the terms its gradient was taken in.
+            const auto [dI, dJ] = reconstruction_.edgeWays(grid_, i, j, xj - xi);
+            const Eigen::Vector3d halfI = 0.5 * dI, halfJ = 0.5 * dJ;
+            State ti = thermalSlopes[i] * halfI, tj = thermalSlopes[j] * halfJ;
+            State pi = pressureDensityGradients_[i] * halfI,
+                  pj = pressureDensityGradients_[j] * halfJ;
             if (limited) {
                 ti = ti.cwiseProduct(thermalLimiters_[i]);
                 tj = tj.cwiseProduct(thermalLimiters_[j]);
@@ -212,8 +247,13 @@ void CompressibleFlow::computeResidual(bool jacobian) {
                 if (const Vec3d* offset =
                         boundaryFaceOffset(grid_, static_cast<std::uint32_t>(e))) {
                     const Eigen::Vector3d x = toEigen(*offset);
-                    ti.tail<3>() = wallFaceVelocity(grid_, thermal_, thermalGradients_[i], i, x);
-                    tj.tail<3>() = -wallFaceVelocity(grid_, thermal_, thermalGradients_[j], j, x);
+                    WallLayerReach reachI, reachJ;
+                    const bool law = wallLayer_.reach(i, kinematicViscosity(i), reachI) &&
+                                     wallLayer_.reach(j, kinematicViscosity(j), reachJ);
+                    ti.tail<3>() = wallFaceVelocity(grid_, thermal_, thermalGradients_[i], i, x,
+                                                    law ? &reachI : nullptr);
+                    tj.tail<3>() = -wallFaceVelocity(grid_, thermal_, thermalGradients_[j], j, x,
+                                                     law ? &reachJ : nullptr);
                 }
             const Primitives l{pressureDensity_[i](1) + pi(1), thermal_[i].tail<3>() + ti.tail<3>(),
                                pressureDensity_[i](0) + pi(0)};
@@ -224,11 +264,21 @@ void CompressibleFlow::computeResidual(bool jacobian) {
                 right = conservative(r, gas);
             }
         }
+        if (wallLayer_.active() && isWall_[i] != isWall_[j]) {
+            // Across the gap to the wall the faces take the law of the wall's velocity.
+            const auto wall = isWall_[i] ? i : j, off = isWall_[i] ? j : i;
+            Primitives l = primitives(left, gas), r = primitives(right, gas);
+            wallLayer_.bendGapFace(wall, off, thermal_, kinematicViscosity(wall), l.velocity,
+                                   r.velocity);
+            left = conservative(l, gas);
+            right = conservative(r, gas);
+        }
         const RoeResult convective = roeFlux(left, right, n, gas, referenceFloor_, jacobian);
 
-        // Momentum stress from the shared viscous flux; work of the stress and conduction.
-        const double laminar = 0.5 * (laminar_[i] + laminar_[j]);
-        const double turbulent = eddy ? 0.5 * ((*eddy)[i] + (*eddy)[j]) : 0.0;
+        // Momentum stress from the shared viscous flux; work of the stress and conduction. The
+        // eddy viscosity across the gap to the wall is the law of the wall's, and so, by
+        // Reynolds' analogy, is its part of the heat conduction.
+        const auto [laminar, turbulent] = edgeViscosity(i, j);
         const double conductivity = cp * (laminar / prandtl + turbulent / turbulentPrandtl);
         const State viscous = viscousFlux(thermal_[i], thermal_[j], thermalGradients_[i],
                                           thermalGradients_[j], xi, xj, n, laminar + turbulent);
@@ -296,17 +346,36 @@ void CompressibleFlow::computeResidual(bool jacobian) {
     }
     edgeFlux_ = std::vector<ConservativeState>();
     edgeRadius_ = std::vector<double>();
+    thermalSlopes_ = std::vector<StateGradient>();
     for (auto* range : {&thermalLow_, &thermalHigh_, &pressureDensityLow_, &pressureDensityHigh_})
         *range = std::vector<State>();
 
+    viscousWallShear(
+        grid_, thermal_, thermalGradients_,
+        [this](std::size_t a, std::size_t b) {
+            const auto [laminar, turbulent] = edgeViscosity(a, b);
+            return laminar + turbulent;
+        },
+        wallShear_);
     addBoundaryFluxes(jacobian);
     // The wall holds its points at rest: the momentum their volumes lose through the other
-    // faces is the force of the fluid on the wall.
+    // faces is the force of the fluid on the wall; where the first points off the wall lie
+    // beyond the viscous sublayer, its pressure and the law of the wall's shear instead.
     for (std::size_t s = 0; s < wallForce_.size(); ++s) {
         const auto i = wallForce_.point(s);
         wallForce_[s] = wallPressure_[s] - residual_[i].segment<3>(1);
         residual_[i].segment<3>(1).setZero();
+        if (wallLayer_.active())
+            wallLayer_.takeLawForce(s, wallLayer_.lawForce(s, thermal_, state_[i](0), laminar_[i]),
+                                    wallPressure_[s], wallForce_[s], wallShear_[s]);
     }
+    // The momentum handed back to the flow is a force on it, and does work on it as one, so
+    // that the kinetic energy it brings does not come out of the internal energy.
+    if (wallLayer_.active())
+        wallLayer_.returnExcess([this](std::size_t point, const Eigen::Vector3d& force) {
+            residual_[point].segment<3>(1) -= force;
+            residual_[point](4) -= force.dot(thermal_[point].tail<3>());
+        });
 }
 
 void CompressibleFlow::releaseLimitersAwayFromShocks() {

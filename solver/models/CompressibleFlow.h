@@ -3,10 +3,14 @@
 #include "solver/driver/RunSettings.h"
 #include "solver/linear_algebra/Gmres.h"
 #include "solver/mesh/DualGrid.h"
+#include "solver/models/FaceValueGradients.h"
+#include "solver/models/TurbulentWallLayer.h"
 #include "solver/models/WallPointVectors.h"
 #include "solver/numerics/CompressibleState.h"
 #include "solver/numerics/Gradients.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace brisvane::solver {
@@ -32,6 +36,9 @@ struct CompressibleOptions {
     bool preconditioning = true;
     double referenceFactor = 4.1;
     bool muscl = true;
+    /// The gradients that extrapolate face values; the viscous fluxes take weighted least
+    /// squares whatever this says.
+    ReconstructionGradients reconstruction = ReconstructionGradients::WeightedLeastSquares;
     SlopeLimiter limiter = SlopeLimiter::None;
     double limiterCoefficient = 0.05;
     /// The limiter acts in full where the pressure jumps by this fraction between neighbours
@@ -82,6 +89,14 @@ public:
         largestTimeStepScale_ = largest;
     }
 
+    /// Turbulent runs: the wall distance of every point. The wall layer is then taken from the
+    /// law of the wall where the first points off the wall lie beyond the viscous sublayer, as
+    /// the incompressible model takes it (see TurbulentWallLayer): the viscosity and heat
+    /// conduction across the gap to the wall, the velocity on the faces beside the wall, the
+    /// wall's force and shear. The vector must outlive its use.
+    /// With Green-Gauss face values, these then also follow the wall's layers.
+    void setWallLayer(const std::vector<double>* wallDistance);
+
     /// Laminar viscosity of a temperature.
     double laminarViscosity(double temperature) const;
 
@@ -89,7 +104,12 @@ public:
     std::vector<ConservativeState>& state() { return state_; }
     const std::vector<ConservativeState>& residual() const { return residual_; }
     const std::vector<double>& spectralRadius() const { return radius_; }
+    /// Force of the fluid on the wall piece of each no-slip point: its control volume's
+    /// momentum balance, or its pressure and the law of the wall's shear (see setWallLayer).
     const WallPointVectors& wallForces() const { return wallForce_; }
+    /// The shear the wall takes, for skin friction and y+: the viscous fluxes out of each wall
+    /// point's volume, or where the wall's force takes the law of the wall, the law's shear.
+    const WallPointVectors& wallShear() const { return wallShear_; }
     const std::vector<std::uint8_t>& wallPoints() const { return isWall_; }
     const ConservativeState& freeStream() const { return freeStream_; }
     /// The smallest squared reference speed of the preconditioning, m²/s².
@@ -102,6 +122,9 @@ public:
 
 private:
     void addBoundaryFluxes(bool jacobian);
+    /// An edge's laminar and eddy viscosity, the eddy part bounded across the gap to the wall.
+    std::pair<double, double> edgeViscosity(std::size_t i, std::size_t j) const;
+    double kinematicViscosity(std::size_t i) const { return laminar_[i] / state_[i](0); }
     void releaseLimitersAwayFromShocks();
     void findDippingEdges();
 
@@ -111,6 +134,7 @@ private:
     ConservativeState freeStream_;
     double referenceFloor_ = 0.0; // smallest Ur², m²/s²
     LeastSquaresGradients leastSquares_;
+    FaceValueGradients reconstruction_;
 
     std::vector<ConservativeState> state_;
     std::vector<ConservativeState> residual_;
@@ -120,6 +144,8 @@ private:
     std::vector<double> laminar_; // mu of each point
     std::vector<State> thermal_;  // (T, u, v, w): viscous fluxes and reconstruction
     std::vector<StateGradient> thermalGradients_;
+    std::vector<StateGradient>
+        thermalSlopes_; // face values' own, only while the residual is formed
     std::vector<State> thermalLimiters_;
     std::vector<State> pressureDensity_; // (p, rho, 0, 0): reconstruction
     std::vector<StateGradient> pressureDensityGradients_;
@@ -134,6 +160,8 @@ private:
     std::vector<std::uint8_t> dippingEdges_; // per edge: midpointDipsTowardsTheWall
     WallPointVectors wallForce_;
     WallPointVectors wallPressure_;
+    WallPointVectors wallShear_;
+    TurbulentWallLayer wallLayer_; // turbulent runs: see setWallLayer
 
     BasicBlockSparseMatrix<5> jacobian_;
     BasicDiagonalIlu<5> preconditioner_;

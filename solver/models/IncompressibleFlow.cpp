@@ -1,15 +1,14 @@
 #include "solver/models/IncompressibleFlow.h"
 
 #include "solver/driver/PhaseTimes.h"
+#include "solver/models/ViscousWallShear.h"
 #include "solver/numerics/ConvectiveFlux.h"
 #include "solver/numerics/Limiter.h"
 #include "solver/numerics/ViscousFlux.h"
 #include "solver/numerics/WallFaceReconstruction.h"
-#include "solver/numerics/WallLaw.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace brisvane::solver {
 
@@ -35,6 +34,7 @@ IncompressibleFlow::IncompressibleFlow(const DualGrid& grid, std::vector<Boundar
     , patchKinds_(std::move(patchKinds))
     , options_(options)
     , leastSquares_(grid)
+    , reconstruction_(grid, options.muscl, options.reconstruction)
     , state_(grid.pointCount())
     , residual_(grid.pointCount())
     , gradients_(grid.pointCount(), StateGradient::Zero())
@@ -43,11 +43,6 @@ IncompressibleFlow::IncompressibleFlow(const DualGrid& grid, std::vector<Boundar
     , jacobian_(grid.rowStart, grid.columns)
     , preconditioner_(jacobian_, &grid.threadParts, &grid.transposeEntry) {
     freeStream_ << 0.0, options_.freeStreamVelocity;
-    if (options_.muscl && options_.reconstruction == ReconstructionGradients::LeastSquares)
-        reconstruction_ =
-            std::make_unique<LeastSquaresGradients>(grid_, GradientWeighting::Uniform);
-    if (options_.muscl && options_.reconstruction == ReconstructionGradients::GreenGauss)
-        reconstruction_ = std::make_unique<GreenGaussGradients>(grid_);
     for (std::size_t p = 0; p < grid_.patches.size(); ++p)
         if (patchKinds_[p] == BoundaryKind::NoSlipWall)
             for (auto i : grid_.patches[p].points)
@@ -55,15 +50,7 @@ IncompressibleFlow::IncompressibleFlow(const DualGrid& grid, std::vector<Boundar
     wallForce_ = WallPointVectors(isWall_);
     wallPressure_ = WallPointVectors(isWall_);
     wallShear_ = WallPointVectors(isWall_);
-    wallExcess_ = WallPointVectors(isWall_);
-    wallNormal_ = WallPointVectors(isWall_);
-    for (std::size_t p = 0; p < grid_.patches.size(); ++p)
-        if (patchKinds_[p] == BoundaryKind::NoSlipWall)
-            for (std::size_t v = 0; v < grid_.patches[p].points.size(); ++v)
-                wallNormal_.atWallPoint(grid_.patches[p].points[v]) +=
-                    toEigen(grid_.patches[p].normals[v]);
-    for (std::size_t s = 0; s < wallNormal_.size(); ++s)
-        wallNormal_[s].normalize();
+    wallLayer_ = TurbulentWallLayer(grid_, patchKinds_, isWall_);
     initialise();
 }
 
@@ -90,12 +77,12 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
     // point's gradient from the short edge below it alone, and extrapolating that steep
     // near-wall change across the large cells above held the residuals of layered meshes
     // some three orders above convergence.
-    if (reconstruction_) {
+    if (reconstruction_.method()) {
         reconstructionGradients_.resize(grid_.pointCount());
-        reconstruction_->compute(grid_, state_, reconstructionGradients_);
+        reconstruction_.method()->compute(grid_, state_, reconstructionGradients_);
     }
     const std::vector<StateGradient>& slopes =
-        reconstruction_ ? reconstructionGradients_ : gradients_;
+        reconstruction_.method() ? reconstructionGradients_ : gradients_;
     const bool limited = options_.muscl && options_.limiter == SlopeLimiter::Venkatakrishnan;
     if (limited) {
         timer.next("flow.limiter");
@@ -115,6 +102,7 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
     // stays a ten-thousandth of its scale: a tenth there too overshot more in a sphere's wall
     // layers and at a wing's thin leading edge.
     const bool edgeLimited = options_.muscl && options_.limiter == SlopeLimiter::VanAlbadaEdge;
+    const double nu = fluid.viscosity / fluid.density;
     const double speed2 = options_.freeStreamVelocity.squaredNorm();
     State epsilon2 = State::Constant(1e-2 * speed2);
     epsilon2(0) = 1e-8 * fluid.density * fluid.density * speed2 * speed2;
@@ -136,11 +124,7 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
         if (options_.muscl) {
             const Eigen::Vector3d d = xj - xi;
             // Each end's way to the face, in the terms its gradient was taken in.
-            Eigen::Vector3d dI = d, dJ = d;
-            if (!layers_.empty() && layers_.alongALayer(grid_, i, j)) {
-                dI = layers_.displacement(grid_, i, j);
-                dJ = -layers_.displacement(grid_, j, i);
-            }
+            const auto [dI, dJ] = reconstruction_.edgeWays(grid_, i, j, d);
             State di = 0.5 * slopes[i] * dI, dj = 0.5 * slopes[j] * dJ;
             const State jump = right - left;
             if (edgeLimited) {
@@ -165,7 +149,8 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
                         boundaryFaceOffset(grid_, static_cast<std::uint32_t>(e))) {
                     const Eigen::Vector3d x = toEigen(*offset);
                     WallLayerReach reachI, reachJ;
-                    const bool law = wallLayerReach(i, reachI) && wallLayerReach(j, reachJ);
+                    const bool law =
+                        wallLayer_.reach(i, nu, reachI) && wallLayer_.reach(j, nu, reachJ);
                     left.tail<3>() = wallFaceVelocity(grid_, state_, gradients_[i], i, x,
                                                       law ? &reachI : nullptr);
                     right.tail<3>() = wallFaceVelocity(grid_, state_, gradients_[j], j, x,
@@ -173,25 +158,10 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
                 }
         }
         if (isWall_[i] != isWall_[j]) {
-            const auto wall = isWall_[i] ? i : j;
-            WallLayerReach reach;
-            if (wallLayerReach(wall, reach)) {
-                const auto off = isWall_[i] ? j : i;
-                const Eigen::Vector3d u = state_[off].tail<3>();
-                const Eigen::Vector3d linear = 0.5 * (u - u.dot(reach.normal) * reach.normal);
-                const Eigen::Vector3d law = wallLayerFaceVelocity(off, reach);
-                // How far the law departs from the linear profile: not at all in the sublayer,
-                // where each side keeps its own reconstruction.
-                const double departure =
-                    linear.squaredNorm() > 0.0
-                        ? std::clamp(law.norm() / linear.norm() - 1.0, 0.0, 1.0)
-                        : 0.0;
-                for (State* side : {&left, &right}) {
-                    const Eigen::Vector3d v = side->tail<3>();
-                    const Eigen::Vector3d normal = v.dot(reach.normal) * reach.normal;
-                    side->tail<3>() = normal + law + (1.0 - departure) * (v - normal - linear);
-                }
-            }
+            Eigen::Vector3d l = left.tail<3>(), r = right.tail<3>();
+            wallLayer_.bendGapFace(isWall_[i] ? i : j, isWall_[i] ? j : i, state_, nu, l, r);
+            left.tail<3>() = l;
+            right.tail<3>() = r;
         }
         const UpwindFlux convective = upwindFlux(left, right, n, fluid, jacobian);
         const double mu = edgeViscosity(i, j);
@@ -214,7 +184,6 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
     // Point loop: gather the edge fluxes in a fixed order, so the result does not depend on
     // the number of threads. Shares handed out as threads come free, as in the edge loop.
     timer.next("flow.points");
-    const double nu = fluid.viscosity / fluid.density;
     const auto pointCount = static_cast<std::ptrdiff_t>(grid_.pointCount());
 #pragma omp parallel for schedule(dynamic, 512)
     for (std::ptrdiff_t ii = 0; ii < pointCount; ++ii) {
@@ -250,7 +219,9 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
     edgeRadius_ = Eigen::VectorXd();
 
     timer.next("flow.boundary");
-    computeWallShear();
+    viscousWallShear(
+        grid_, state_, gradients_,
+        [this](std::size_t a, std::size_t b) { return edgeViscosity(a, b); }, wallShear_);
     addBoundaryFluxes(jacobian);
     // What holds a wall point at rest is the wall's force: the momentum its control volume
     // loses through its other faces. Its reaction is the force of the fluid on the wall, the
@@ -268,48 +239,15 @@ void IncompressibleFlow::computeResidual(bool jacobian) {
         const auto i = wallForce_.point(s);
         wallForce_[s] = wallPressure_[s] - residual_[i].tail<3>();
         residual_[i].tail<3>().setZero();
-        if (!wallDistance_)
-            continue;
-        const WallLawForce law = wallLawForce(s);
-        wallExcess_[s].setZero();
-        if (law.share > 0.0) {
-            const Eigen::Vector3d balance = wallForce_[s];
-            wallForce_[s] =
-                (1.0 - law.share) * wallForce_[s] + law.share * (wallPressure_[s] + law.shear);
-            wallShear_[s] = (1.0 - law.share) * wallShear_[s] + law.share * law.shear;
-            // Where the cell holds more than the boundary layer, the balance beyond the law's
-            // force is the flow's, not the wall's (see returnWallExcess).
-            wallExcess_[s] = outerWallCellShare(law.yPlus) * (balance - wallForce_[s]);
-        }
+        if (wallLayer_.active())
+            wallLayer_.takeLawForce(s,
+                                    wallLayer_.lawForce(s, state_, fluid.density, fluid.viscosity),
+                                    wallPressure_[s], wallForce_[s], wallShear_[s]);
     }
-    if (wallDistance_)
-        returnWallExcess();
-}
-
-void IncompressibleFlow::returnWallExcess() {
-    // A wall point's volume reaches half a cell into the flow, and its momentum balance is
-    // dropped for the wall's force. Where that cell holds the whole boundary layer and flow
-    // above it, the balance beyond the law's force (the pressure change and momentum across
-    // the half cell) was lost to the flow too: on a wing without near-wall layers some fifty
-    // times its friction, a total-pressure deficit 10 cm thick over the rear of the upper
-    // surface, and a tenth of its lift gone. That part goes back to the points off the wall,
-    // each by the weight it has in the law's shear. In slot order, so that the result does
-    // not depend on the thread count. Inside the layer (a plate's log layer) the balance is
-    // the layer's own and stays with the wall.
-    for (std::size_t s = 0; s < wallExcess_.size(); ++s) {
-        const Eigen::Vector3d excess = wallExcess_[s];
-        if (excess.isZero())
-            continue;
-        const auto i = wallExcess_.point(s);
-        const Eigen::Vector3d normal = wallNormal_[s];
-        double weights = 0.0;
-        for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k)
-            weights += offWallWeight(i, k, normal);
-        if (!(weights > 0.0))
-            continue;
-        for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k)
-            residual_[grid_.columns[k]].tail<3>() -= offWallWeight(i, k, normal) / weights * excess;
-    }
+    if (wallLayer_.active())
+        wallLayer_.returnExcess([this](std::size_t point, const Eigen::Vector3d& force) {
+            residual_[point].tail<3>() -= force;
+        });
 }
 
 double IncompressibleFlow::edgeViscosity(std::size_t i, std::size_t j) const {
@@ -317,186 +255,15 @@ double IncompressibleFlow::edgeViscosity(std::size_t i, std::size_t j) const {
     if (!eddyViscosity_)
         return fluid.viscosity;
     const double mean = fluid.viscosity + 0.5 * ((*eddyViscosity_)[i] + (*eddyViscosity_)[j]);
-    if (!wallDistance_ || isWall_[i] == isWall_[j])
+    if (!wallLayer_.active() || isWall_[i] == isWall_[j])
         return mean;
-    // Between the wall and the first point off it the eddy viscosity grows from zero, in the
-    // log layer in proportion to the wall distance, and the shear is the law of the wall's: the
-    // mean of the two ends overstates it several times once the first point lies beyond the
-    // viscous sublayer.
-    const auto wall = isWall_[i] ? i : j, off = isWall_[i] ? j : i;
-    const Eigen::Vector3d normal = wallNormal_.at(wall);
-    const Eigen::Vector3d u = state_[off].tail<3>();
-    const double speed = (u - u.dot(normal) * normal).norm();
-    return std::min(
-        mean, wallLayerViscosity(speed, (*wallDistance_)[off], fluid.viscosity, fluid.density));
+    return wallLayer_.gapViscosity(mean, isWall_[i] ? i : j, isWall_[i] ? j : i, state_,
+                                   fluid.viscosity, fluid.density);
 }
 
 void IncompressibleFlow::setWallLayer(const std::vector<double>* wallDistance) {
-    wallDistance_ = wallDistance;
-    wallReach_ = WallPointVectors();
-    if (options_.muscl && options_.reconstruction == ReconstructionGradients::GreenGauss) {
-        // Face values follow the wall's layers where their edges dip towards it. The old
-        // gradients go first, so that two never take memory at once.
-        reconstruction_.reset();
-        layers_ = wallDistance_ ? WallLayerCoordinates(grid_, *wallDistance_, isWall_)
-                                : WallLayerCoordinates();
-        reconstruction_ =
-            std::make_unique<GreenGaussGradients>(grid_, layers_.empty() ? nullptr : &layers_);
-    }
-    if (!wallDistance_)
-        return;
-    // Each wall point's reach: its inward normal times the mean wall distance of its neighbours
-    // off the wall, the height whose velocity its gradient's wall-normal slope stands for; zero
-    // where the wall folds.
-    wallReach_ = WallPointVectors(isWall_);
-    // Where the wall folds (a sharp trailing edge, a wing tip's corner) a point has no one
-    // normal and no one wall layer: there its faces keep the linear profile. A point whose
-    // normal lies more than 40 degrees off one of its wall faces' counts as folded.
-    WallPointVectors fold(isWall_);
-    for (std::size_t s = 0; s < fold.size(); ++s)
-        fold[s].x() = 1.0;
-    // And each wall point's wetted area, the sum of its shares of its wall faces: at a fold
-    // those shares' vectors cancel in part.
-    WallPointVectors wetted(isWall_);
-    for (std::size_t p = 0; p < grid_.patches.size(); ++p) {
-        if (patchKinds_[p] != BoundaryKind::NoSlipWall)
-            continue;
-        const auto& faces = grid_.patches[p].faces;
-        for (std::size_t f = 0; f < faces.size(); ++f) {
-            const auto* nodes = faces.nodes.data() + faces.offsets[f];
-            const auto k = faces.offsets[f + 1] - faces.offsets[f];
-            Eigen::Vector3d area = Eigen::Vector3d::Zero();
-            if (k == 2) {
-                const Eigen::Vector3d t =
-                    toEigen(grid_.coordinates[nodes[1]]) - toEigen(grid_.coordinates[nodes[0]]);
-                area = Eigen::Vector3d(t.y(), -t.x(), 0.0);
-            } else {
-                for (std::uint32_t a = 0; a < k; ++a)
-                    area += toEigen(grid_.coordinates[nodes[a]])
-                                .cross(toEigen(grid_.coordinates[nodes[(a + 1) % k]]));
-            }
-            if (!(area.norm() > 0.0))
-                continue;
-            // The sum of the corners' vectors above is twice a polygon's area.
-            const double share = (k == 2 ? area.norm() : 0.5 * area.norm()) / k;
-            for (std::uint32_t a = 0; a < k; ++a) {
-                wetted.atWallPoint(nodes[a]).x() += share;
-                double& flat = fold.atWallPoint(nodes[a]).x();
-                flat = std::min(flat, std::fabs(area.normalized().dot(wallNormal_.at(nodes[a]))));
-            }
-        }
-    }
-    wallArea_.resize(wetted.size());
-    for (std::size_t s = 0; s < wetted.size(); ++s)
-        wallArea_[s] = wetted[s].x();
-    const double folded = std::cos(40.0 * std::numbers::pi / 180.0);
-    for (std::size_t s = 0; s < wallReach_.size(); ++s) {
-        const auto i = wallReach_.point(s);
-        if (fold[s].x() < folded)
-            continue;
-        double sum = 0.0;
-        int count = 0;
-        for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k)
-            if (!isWall_[grid_.columns[k]]) {
-                sum += (*wallDistance_)[grid_.columns[k]];
-                ++count;
-            }
-        if (count > 0)
-            wallReach_[s] = -(sum / count) * wallNormal_[s];
-    }
-}
-
-bool IncompressibleFlow::wallLayerReach(std::size_t wall, WallLayerReach& reach) const {
-    if (wallReach_.size() == 0)
-        return false;
-    const Eigen::Vector3d r = wallReach_.at(wall);
-    reach.distance = r.norm();
-    if (!(reach.distance > 0.0))
-        return false;
-    reach.normal = r / reach.distance;
-    reach.kinematicViscosity = options_.fluid.viscosity / options_.fluid.density;
-    return true;
-}
-
-Eigen::Vector3d IncompressibleFlow::wallLayerFaceVelocity(std::size_t off,
-                                                          const WallLayerReach& reach) const {
-    // The face between a wall point and a point off the wall lies halfway up: a linear
-    // profile puts half the off-wall point's velocity along the wall there, the law of the wall
-    // nearly all of it once that point lies in the log layer. Both sides of the face take the
-    // law's, so the mass and momentum that pass beside the wall within the first cell cross
-    // the face as they do in the flow, and the jump between a wall point's linear profile and
-    // the flow above it is no shear: the wall takes the law's through the viscous flux.
-    const Eigen::Vector3d u = state_[off].tail<3>();
-    const Eigen::Vector3d along = u - u.dot(reach.normal) * reach.normal;
-    const double height = (*wallDistance_)[off];
-    if (!(height > 0.0))
-        return 0.5 * along;
-    return wallLayerSpeedRatio(along.norm(), height, 0.5 * height, reach.kinematicViscosity) *
-           along;
-}
-
-double IncompressibleFlow::offWallWeight(std::size_t wall, std::uint32_t entry,
-                                         const Eigen::Vector3d& normal) const {
-    // How much of the wall point's volume the face towards a point off the wall covers, seen
-    // from the wall; nothing towards the point itself and other wall points.
-    const auto j = grid_.columns[entry];
-    if (j == wall || isWall_[j])
-        return 0.0;
-    return std::fabs(toEigen(grid_.edgeNormals[grid_.entryEdge(wall, entry)]).dot(normal));
-}
-
-IncompressibleFlow::WallLawForce IncompressibleFlow::wallLawForce(std::size_t slot) const {
-    // Each point off the wall next to this one gives the law's shear for its speed along the
-    // wall and its distance, weighed by how much of the wall point's volume its face covers
-    // seen from the wall.
-    const auto& fluid = options_.fluid;
-    const double nu = fluid.viscosity / fluid.density;
-    const auto i = wallForce_.point(slot);
-    const Eigen::Vector3d normal = wallNormal_[slot];
-    Eigen::Vector3d stress = Eigen::Vector3d::Zero();
-    double yPlus = 0.0, weights = 0.0;
-    for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k) {
-        const auto j = grid_.columns[k];
-        const double weight = offWallWeight(i, k, normal);
-        if (!(weight > 0.0))
-            continue;
-        const Eigen::Vector3d u = state_[j].tail<3>();
-        const Eigen::Vector3d along = u - u.dot(normal) * normal;
-        const double speed = along.norm(), distance = (*wallDistance_)[j];
-        const double uTau = spaldingFrictionVelocity(speed, distance, nu);
-        if (speed > 0.0)
-            stress += weight * fluid.density * uTau * uTau / speed * along;
-        yPlus += weight * uTau * distance / nu;
-        weights += weight;
-    }
-    if (!(weights > 0.0))
-        return {};
-    return {wallArea_[slot] / weights * stress, wallLawShare(yPlus / weights), yPlus / weights};
-}
-
-void IncompressibleFlow::computeWallShear() {
-    // The viscous fluxes out of each wall point's volume, as the edge loop formed them: in a
-    // settled solution the shear the wall takes. The rest of the wall force, the momentum that
-    // crosses the volume's faces and the pressure on them, is no friction.
-    const auto slots = static_cast<std::ptrdiff_t>(wallShear_.size());
-#pragma omp parallel for schedule(static)
-    for (std::ptrdiff_t ss = 0; ss < slots; ++ss) {
-        const auto s = static_cast<std::size_t>(ss);
-        const auto i = wallShear_.point(s);
-        Eigen::Vector3d shear = Eigen::Vector3d::Zero();
-        for (auto k = grid_.rowStart[i]; k < grid_.rowStart[i + 1]; ++k) {
-            const auto j = grid_.columns[k];
-            if (j == i)
-                continue;
-            const auto e = grid_.entryEdge(i, k);
-            const auto a = grid_.edges[e][0], b = grid_.edges[e][1];
-            const State f = viscousFlux(
-                state_[a], state_[b], gradients_[a], gradients_[b], toEigen(grid_.coordinates[a]),
-                toEigen(grid_.coordinates[b]), toEigen(grid_.edgeNormals[e]), edgeViscosity(a, b));
-            shear += (a == i ? 1.0 : -1.0) * f.tail<3>();
-        }
-        wallShear_[s] = shear;
-    }
+    reconstruction_.setWallLayer(grid_, wallDistance, isWall_);
+    wallLayer_.setWallDistance(wallDistance);
 }
 
 void IncompressibleFlow::addBoundaryFluxes(bool jacobian) {

@@ -5,6 +5,8 @@
 #include "solver/linear_algebra/DiagonalIlu.h"
 #include "solver/linear_algebra/Gmres.h"
 #include "solver/mesh/DualGrid.h"
+#include "solver/models/FaceValueGradients.h"
+#include "solver/models/TurbulentWallLayer.h"
 #include "solver/models/WallPointVectors.h"
 #include "solver/numerics/FlowState.h"
 #include "solver/numerics/Gradients.h"
@@ -112,20 +114,6 @@ private:
     void addBoundaryFluxes(bool jacobian);
     void applyWallConditions(bool jacobian);
     double edgeViscosity(std::size_t i, std::size_t j) const;
-    bool wallLayerReach(std::size_t wall, WallLayerReach& reach) const;
-    Eigen::Vector3d wallLayerFaceVelocity(std::size_t off, const WallLayerReach& reach) const;
-    void computeWallShear();
-    void returnWallExcess();
-    double offWallWeight(std::size_t wall, std::uint32_t entry,
-                         const Eigen::Vector3d& normal) const;
-    /// The law of the wall's shear force on a wall point's wall piece (see wallForces), and how
-    /// far it stands for the wall's force: none where the sublayer is resolved.
-    struct WallLawForce {
-        Eigen::Vector3d shear = Eigen::Vector3d::Zero();
-        double share = 0.0;
-        double yPlus = 0.0;
-    };
-    WallLawForce wallLawForce(std::size_t slot) const;
     State rms() const;
 
     const DualGrid& grid_;
@@ -133,8 +121,7 @@ private:
     IncompressibleOptions options_;
     State freeStream_;
     LeastSquaresGradients leastSquares_;
-    std::unique_ptr<GradientMethod> reconstruction_; // null: the gradients above
-    WallLayerCoordinates layers_;                    // Green-Gauss face values in turbulent runs
+    FaceValueGradients reconstruction_;
 
     std::vector<State> state_;
     std::vector<State> residual_;
@@ -147,15 +134,11 @@ private:
     std::vector<std::uint8_t> isWall_;
     const std::vector<double>* eddyViscosity_ = nullptr;
     const std::vector<float>* timeStepScale_ = nullptr;
-    const std::vector<double>* wallDistance_ = nullptr;
     double largestTimeStepScale_ = 1.0;
     WallPointVectors wallForce_;
     WallPointVectors wallPressure_;
     WallPointVectors wallShear_;
-    WallPointVectors wallExcess_;  // the wall volume's momentum loss beyond the wall's force
-    WallPointVectors wallNormal_;  // unit, out of the flow
-    WallPointVectors wallReach_;   // turbulent runs: see setWallLayer
-    std::vector<double> wallArea_; // turbulent runs: each wall point's wetted area, by slot
+    TurbulentWallLayer wallLayer_; // turbulent runs: see setWallLayer
     State lastRms_ = State::Zero();
 
     FlowJacobian jacobian_;

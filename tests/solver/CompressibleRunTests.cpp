@@ -241,8 +241,10 @@ TEST(CompressibleRun, ModelsOptionsAndViscosityLawEachChangeTheForces) {
         for (auto b = std::next(a); b != drag.end(); ++b)
             EXPECT_GT(std::fabs(a->second - b->second), 1e-9 * std::fabs(a->second))
                 << a->first << " and " << b->first << " give the same drag " << a->second;
-    // mu_t of about a hundred times mu near the body: a far more viscous flow.
-    EXPECT_GT(drag["SA, large free-stream nu~"], 1.3 * drag["laminar"]);
+    // mu_t of about a hundred times mu near the body: a far more viscous flow than the same
+    // model's with a quiet free stream. (Not than the laminar one: the body's wall cells lie
+    // beyond the viscous sublayer, so a turbulent wall takes the law of the wall's shear.)
+    EXPECT_GT(drag["SA, large free-stream nu~"], 1.3 * drag["SA"]);
 }
 
 // SA at Mach 0.15 and Re 6 million on a thinned copy of the demo airfoil grid, 150 steps;
