@@ -502,7 +502,11 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     const WeldedMesh corners = body.welded();
     std::vector<float> cornerSizes = curvatureSizes(corners, f);
     CurvatureGrids sizes = curvatureGrids(corners, cornerSizes, f);
-    const double askedCells = cellsAsked(sizes, f);
+    // What the sizes ask for before they are held, counted on a copy of the grids while the
+    // budget's floor is sought and the grids spread again: each count takes a CAD body or a
+    // fine wing a fifth of a second.
+    std::future<double> askedCells =
+        std::async(std::launch::async, [unheld = sizes, &f] { return cellsAsked(unheld, f); });
     const float held = holdToCellBudget(corners, cornerSizes, sizes, f);
     std::int64_t curved = 0;
     float finest = f.lcMin;
@@ -613,7 +617,7 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                             u" corners curving, cells down to "_qs +
                             QString::number(double(finest), 'g', 3) + u" m"_qs +
                             (held > 0 ? u" (no finer: the finest would ask for about "_qs +
-                                            LogStore::grouped(std::int64_t(askedCells)) +
+                                            LogStore::grouped(std::int64_t(askedCells.get())) +
                                             u" cells around it)"_qs
                                       : QString()),
                   Level::info, stop);

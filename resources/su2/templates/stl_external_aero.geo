@@ -137,9 +137,9 @@ Mesh.MeshSizeMax = lcMax;
 
 Mesh.Algorithm = 6;      // Frontal-Delaunay surfaces
 Mesh.Algorithm3D = 10;   // HXT: fast and robust boundary recovery
-// On one thread, gmsh's default: more gave the fine sharp wing no time back (its refinement
-// waits on the size fields, read one point at a time), and gmsh's 1-D and 2-D meshing on more
-// threads failed to read the size grids.
+// On one thread, gmsh's default. HXT on four (General.NumThreads, 1-D and 2-D kept on one: on
+// more they misread the size grids) took the fine sharp wing's volume from 8 s to 5 s, but left
+// holes in it, elsewhere each run: a small sphere's mesh had faces on no marker every time.
 Mesh.Optimize = 1;
 Mesh.ElementOrder = 1;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <numbers>
 #include <unordered_map>
@@ -279,6 +280,7 @@ SizeGrid spread(const std::vector<Vec3f>& positions, const std::vector<float>& s
     struct Step {
         int di, dj, dk;
         float cost;
+        std::ptrdiff_t offset; // in the values, forward
     };
     std::vector<Step> backward; // neighbours met before a node in the forward sweep
     for (int di = -1; di <= 1; ++di)
@@ -288,16 +290,27 @@ SizeGrid spread(const std::vector<Vec3f>& positions, const std::vector<float>& s
                     continue;
                 backward.push_back(
                     {di, dj, dk,
-                     gradation * spacing * std::sqrt(float(di * di + dj * dj + dk * dk))});
+                     gradation * spacing * std::sqrt(float(di * di + dj * dj + dk * dk)),
+                     (std::ptrdiff_t(di) * ny + dj) * std::ptrdiff_t(nz) + dk});
             }
+    // The sweeps are most of the spread's time: a node off the grid's faces has all its
+    // neighbours, and its value stays in a register while they are read.
     auto relax = [&](int i, int j, int k, int sign) {
-        float& value = grid.values[index(i, j, k)];
-        for (const Step& s : backward) {
-            const int a = i + sign * s.di, b = j + sign * s.dj, c = k + sign * s.dk;
-            if (a < 0 || b < 0 || c < 0 || a >= nx || b >= ny || c >= nz)
-                continue;
-            value = std::min(value, grid.values[index(a, b, c)] + s.cost);
+        const std::size_t at = index(i, j, k);
+        float value = grid.values[at];
+        if (i > 0 && j > 0 && k > 0 && i < nx - 1 && j < ny - 1 && k < nz - 1) {
+            const float* const node = grid.values.data() + at;
+            for (const Step& s : backward)
+                value = std::min(value, node[sign * s.offset] + s.cost);
+        } else {
+            for (const Step& s : backward) {
+                const int a = i + sign * s.di, b = j + sign * s.dj, c = k + sign * s.dk;
+                if (a < 0 || b < 0 || c < 0 || a >= nx || b >= ny || c >= nz)
+                    continue;
+                value = std::min(value, grid.values[index(a, b, c)] + s.cost);
+            }
         }
+        grid.values[at] = value;
     };
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < nx; ++i)
