@@ -692,23 +692,33 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     // body's own facets are tried. A layer that runs into another (in a hollow) leaves gmsh's
     // volume mesh failing with an error and a mesh of prisms alone.
     // A surface that cannot be remeshed fails the same way without them.
-    if (layers.count > 0 && !attempt.surfaceHopeless &&
-        (!attempt.output || attempt.status != 0 || (quality && quality->foldedPrisms > 0))) {
-        const QString why =
-            !attempt.output ? QString::fromUtf8(attempt.error->what())
-            : attempt.status != 0
-                ? u"gmsh exited with code "_qs + QString::number(attempt.status)
-                : LogStore::grouped(quality->foldedPrisms) + u" prisms folded over themselves"_qs;
+    const auto layersFailure = [&]() -> QString {
+        if (layers.count == 0 || attempt.surfaceHopeless)
+            return {};
+        if (!attempt.output)
+            return QString::fromUtf8(attempt.error->what());
+        if (attempt.status != 0)
+            return u"gmsh exited with code "_qs + QString::number(attempt.status);
+        if (quality && quality->foldedPrisms > 0)
+            return LogStore::grouped(quality->foldedPrisms) + u" prisms folded over themselves"_qs;
+        return {};
+    };
+    const auto againWithoutLayers = [&](std::size_t patches, std::size_t facetCount) {
+        const QString why = layersFailure();
+        if (why.isEmpty())
+            return;
         appendAndWait(log,
                       u"Near-wall layers failed ("_qs + why +
                           u"). Meshing again without them; the volume mesh starts at the wall"_qs,
                       Level::warn, stop);
         layers = {};
-        writeAtomically(runFolder / "mesh.geo", fillTemplate(templateText, f));
-        attempt = runGmsh(*gmsh, "mesh.geo", runFolder, log, stop, facets,
-                          timeBound_.value_or(timeBoundSeconds(facets, !facetsText)), facetsRun);
+        writeAtomically(runFolder / "mesh.geo", fillTemplate(templateText, f, layers, patches));
+        attempt =
+            runGmsh(*gmsh, "mesh.geo", runFolder, log, stop, facetCount,
+                    timeBound_.value_or(timeBoundSeconds(facetCount, !facetsText)), facetsRun);
         quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
-    }
+    };
+    againWithoutLayers(patchFacets, facets);
     // Facets evened to the cells can fail the remeshing where the body's own pass it (a CAD
     // part's many small features, evened to a curved part's finest cells): those get it too, in
     // gmsh's whole patches, before the body's own facets are meshed as they stand.
@@ -725,6 +735,9 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           timeBound_.value_or(timeBoundSeconds(body.triangleCount(), !facetsText)),
                           facetsRun);
         quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
+        // Whole patches remesh the surface, yet the layers grown from it can still run into
+        // each other; a mesh of prisms alone must not reach the solver.
+        againWithoutLayers(wholePatches, body.triangleCount());
     }
     int attemptNumber = 1;
     if (!attempt.output && facetsRun) {

@@ -72,10 +72,10 @@ TriangleMesh roundedBox(Vec3f h, int segments) {
 
 namespace {
 
-enum class TrailingEdge { slanted, sharp, blunt };
+enum class TrailingEdge { slanted, sharp, blunt, rounded };
 
 TriangleMesh wing(float chord, float span, float thicknessRatio, TrailingEdge edge, int chordPoints,
-                  int spanPoints) {
+                  int spanPoints, float radius = 0) {
     // NACA's own last coefficient leaves the trailing edge open by 0.25 % of the chord; the
     // usual modified one closes it.
     const float last = edge == TrailingEdge::blunt ? 0.1015f : 0.1036f;
@@ -85,20 +85,58 @@ TriangleMesh wing(float chord, float span, float thicknessRatio, TrailingEdge ed
                 last * x * x * x * x);
     };
     // A sharp edge: the section's thickness shrinks linearly to nothing at the trailing edge.
+    const bool closes = edge == TrailingEdge::sharp || edge == TrailingEdge::rounded;
     auto thickness = [&](float x) {
-        return edge == TrailingEdge::sharp ? open(x) - x * open(1) : open(x);
+        return closes ? open(x) - x * open(1) : open(x);
     };
     // Section from the trailing edge over the upper side to the leading edge and back below.
     std::vector<Vec2f> section;
+    float lastX = 1;
+    if (edge == TrailingEdge::rounded) {
+        // The circle on the chord line that touches both sides, from the lower side's touching
+        // point round the trailing edge to the upper one's, in 16 pieces.
+        auto gap = [&](double centre, float& touching) {
+            double nearest = 1e9;
+            for (int k = 0; k <= 20000; ++k) {
+                const float x = 0.8f + 0.2f * float(k) / 20000.0f;
+                const double d = std::hypot(double(x) - centre, double(thickness(x)));
+                if (d < nearest) {
+                    nearest = d;
+                    touching = x;
+                }
+            }
+            return nearest;
+        };
+        double lo = 0.8, hi = 1.0;
+        for (int k = 0; k < 50; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            (gap(mid, lastX) > double(radius) ? lo : hi) = mid;
+        }
+        const double centre = 0.5 * (lo + hi);
+        gap(centre, lastX);
+        const double reach = std::atan2(double(thickness(lastX)), double(lastX) - centre);
+        for (int k = 0; k < 8; ++k) {
+            const double a = reach * k / 8;
+            section.push_back({float(centre + double(radius) * std::cos(a)),
+                               float(double(radius) * std::sin(a))});
+        }
+    }
     for (int i = chordPoints; i >= 0; --i) {
         float x = 0.5f * (1 - std::cos(pi * float(i) / float(chordPoints)));
-        section.push_back({x, thickness(x)});
+        if (x <= lastX)
+            section.push_back({x, thickness(x)});
     }
+    const std::size_t upper = section.size();
     // The lower side stops short of the trailing edge, except where a flat base closes it.
-    const int lowerEnd = edge == TrailingEdge::blunt ? chordPoints + 1 : chordPoints;
-    for (int i = 1; i < lowerEnd; ++i) {
-        float x = 0.5f * (1 - std::cos(pi * float(i) / float(chordPoints)));
-        section.push_back({x, -thickness(x)});
+    if (edge == TrailingEdge::rounded) {
+        for (std::size_t i = upper - 2; i >= 1; --i)
+            section.push_back({section[i].x, -section[i].y});
+    } else {
+        const int lowerEnd = edge == TrailingEdge::blunt ? chordPoints + 1 : chordPoints;
+        for (int i = 1; i < lowerEnd; ++i) {
+            float x = 0.5f * (1 - std::cos(pi * float(i) / float(chordPoints)));
+            section.push_back({x, -thickness(x)});
+        }
     }
     const std::size_t m = section.size();
     auto point = [&](std::size_t i, float z) {
@@ -156,6 +194,10 @@ TriangleMesh bluntWing(float chord, float span, int chordPoints, int spanPoints)
 TriangleMesh sharpWing(float chord, float span, float thicknessRatio, int chordPoints,
                        int spanPoints) {
     return wing(chord, span, thicknessRatio, TrailingEdge::sharp, chordPoints, spanPoints);
+}
+
+TriangleMesh roundedWing(float chord, float span, float radius, int chordPoints, int spanPoints) {
+    return wing(chord, span, 0.12f, TrailingEdge::rounded, chordPoints, spanPoints, radius / chord);
 }
 
 TriangleMesh cone(float radius, float height, int segments) {

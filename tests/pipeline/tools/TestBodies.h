@@ -22,6 +22,9 @@ TriangleMesh sharpWing(float chord, float span, float thicknessRatio, int chordP
 /// A NACA 0012 wing by the section's original definition, open at the trailing edge: a flat
 /// base square to the chord, 0.25 % of the chord high, closes it, so that no edge is sharp.
 TriangleMesh bluntWing(float chord, float span, int chordPoints, int spanPoints);
+/// A NACA 0012 wing whose trailing edge is a circle of `radius` (m), in 16 pieces, touching both
+/// sides of the section that closes sharp.
+TriangleMesh roundedWing(float chord, float span, float radius, int chordPoints, int spanPoints);
 /// A cone along Y standing on the XZ plane: `segments` facets around its side and its base each.
 TriangleMesh cone(float radius, float height, int segments);
 /// An axis-aligned box of 12 facets.
