@@ -688,15 +688,37 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
     // body's own facets are tried. A layer that runs into another (in a hollow) leaves gmsh's
     // volume mesh failing with an error and a mesh of prisms alone.
     // A surface that cannot be remeshed fails the same way without them.
-    if (layers.count > 0 && !attempt.surfaceHopeless &&
-        (!attempt.output || attempt.status != 0 || (quality && quality->foldedPrisms > 0))) {
-        const QString why =
-            !attempt.output ? QString::fromUtf8(attempt.error->what())
-            : attempt.status != 0
-                ? u"gmsh exited with code "_qs + QString::number(attempt.status)
-                : LogStore::grouped(quality->foldedPrisms) + u" prisms folded over themselves"_qs;
+    const auto layersFailed = [&] {
+        return layers.count > 0 && !attempt.surfaceHopeless &&
+               (!attempt.output || attempt.status != 0 || (quality && quality->foldedPrisms > 0));
+    };
+    const auto whyLayersFailed = [&] {
+        return !attempt.output ? QString::fromUtf8(attempt.error->what())
+               : attempt.status != 0
+                   ? u"gmsh exited with code "_qs + QString::number(attempt.status)
+                   : LogStore::grouped(quality->foldedPrisms) +
+                         u" prisms folded over themselves"_qs;
+    };
+    // A stack deeper than usual that gave a mesh first falls back to the usual count: the
+    // sample wing scaled fifty times folded 3 prisms at its trailing edge with 36 layers and
+    // none with 30.
+    if (layersFailed() && attempt.output && layers.count > WallLayerSizing::usualLayers) {
+        const QString why = whyLayersFailed();
+        layers.count = WallLayerSizing::usualLayers;
         appendAndWait(log,
-                      u"Near-wall layers failed ("_qs + why +
+                      u"Near-wall layers failed ("_qs + why + u"). Meshing again with "_qs +
+                          QString::number(layers.count) + u" layers, "_qs +
+                          QString::fromStdString(formatFixed(layers.thickness(), 4)) +
+                          u" m thick"_qs,
+                      Level::warn, stop);
+        writeAtomically(runFolder / "mesh.geo", fillTemplate(templateText, f, layers));
+        attempt = runGmsh(*gmsh, "mesh.geo", runFolder, log, stop, facets,
+                          timeBound_.value_or(timeBoundSeconds(facets, false)), facetsRun);
+        quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
+    }
+    if (layersFailed()) {
+        appendAndWait(log,
+                      u"Near-wall layers failed ("_qs + whyLayersFailed() +
                           u"). Meshing again without them; the volume mesh starts at the wall"_qs,
                       Level::warn, stop);
         layers = {};
