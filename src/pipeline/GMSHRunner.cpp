@@ -703,8 +703,29 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
             return LogStore::grouped(quality->foldedPrisms) + u" prisms folded over themselves"_qs;
         return {};
     };
-    const auto againWithoutLayers = [&](std::size_t patches, std::size_t facetCount) {
-        const QString why = layersFailure();
+    const auto againWithFewerLayers = [&](std::size_t patches, std::size_t facetCount) {
+        const auto rerun = [&] {
+            writeAtomically(runFolder / "mesh.geo", fillTemplate(templateText, f, layers, patches));
+            attempt =
+                runGmsh(*gmsh, "mesh.geo", runFolder, log, stop, facetCount,
+                        timeBound_.value_or(timeBoundSeconds(facetCount, !facetsText)), facetsRun);
+            quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
+        };
+        QString why = layersFailure();
+        // A stack deeper than usual that gave a mesh first falls back to the usual count: the
+        // sample wing scaled fifty times folded 3 prisms at its trailing edge with 36 layers and
+        // none with 30.
+        if (!why.isEmpty() && attempt.output && layers.count > WallLayerSizing::usualLayers) {
+            layers.count = WallLayerSizing::usualLayers;
+            appendAndWait(log,
+                          u"Near-wall layers failed ("_qs + why + u"). Meshing again with "_qs +
+                              QString::number(layers.count) + u" layers, "_qs +
+                              QString::fromStdString(formatFixed(layers.thickness(), 4)) +
+                              u" m thick"_qs,
+                          Level::warn, stop);
+            rerun();
+            why = layersFailure();
+        }
         if (why.isEmpty())
             return;
         appendAndWait(log,
@@ -712,13 +733,9 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
                           u"). Meshing again without them; the volume mesh starts at the wall"_qs,
                       Level::warn, stop);
         layers = {};
-        writeAtomically(runFolder / "mesh.geo", fillTemplate(templateText, f, layers, patches));
-        attempt =
-            runGmsh(*gmsh, "mesh.geo", runFolder, log, stop, facetCount,
-                    timeBound_.value_or(timeBoundSeconds(facetCount, !facetsText)), facetsRun);
-        quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
+        rerun();
     };
-    againWithoutLayers(patchFacets, facets);
+    againWithFewerLayers(patchFacets, facets);
     // Facets evened to the cells can fail the remeshing where the body's own pass it (a CAD
     // part's many small features, evened to a curved part's finest cells): those get it too, in
     // gmsh's whole patches, before the body's own facets are meshed as they stand.
@@ -737,7 +754,7 @@ GMSHRunner::Output GMSHRunner::makeMesh(const TriangleMesh& solverMesh,
         quality = attempt.output ? measure(attempt.output->meshURL) : std::nullopt;
         // Whole patches remesh the surface, yet the layers grown from it can still run into
         // each other; a mesh of prisms alone must not reach the solver.
-        againWithoutLayers(wholePatches, body.triangleCount());
+        againWithFewerLayers(wholePatches, body.triangleCount());
     }
     int attemptNumber = 1;
     if (!attempt.output && facetsRun) {

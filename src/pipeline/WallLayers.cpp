@@ -2,6 +2,7 @@
 
 #include "core/geometry/FeatureEdges.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brisvane {
@@ -47,11 +48,12 @@ WallLayers forFlow(double speed, double density, double viscosity, double length
     if (!positive(first) || thickness <= first)
         return {first, gentlestGrowth, 1};
     // Hundredths steps keep the growth a short, exact decimal in the geometry script.
-    for (int hundredths = 120; hundredths <= 130; ++hundredths) {
+    for (int hundredths = 120;; ++hundredths) {
         const double growth = hundredths / 100.0;
         WallLayers layers{first, growth, layersToReach(thickness, first, growth)};
-        if (layers.count > mostLayers)
+        if (layers.count > usualLayers && growth < steepestGrowth)
             continue;
+        layers.count = std::min(layers.count, mostLayers);
         // The layer that reaches the thickness may pass the cap by nearly a layer's height, and
         // beyond the cap the layers run into each other: at 200 m/s the sample wing's 30
         // layers at 1.28 stood 22 % over it and gmsh's volume mesh failed at the leading edge.
@@ -59,7 +61,6 @@ WallLayers forFlow(double speed, double density, double viscosity, double length
             --layers.count;
         return layers;
     }
-    return {first, steepestGrowth, mostLayers};
 }
 
 std::string refusal(const TriangleMesh& body) {

@@ -31,8 +31,13 @@ inline constexpr double airViscosity = 1.7894e-5;
 /// The growth the layers start from and the most they are allowed.
 inline constexpr double gentlestGrowth = 1.2;
 inline constexpr double steepestGrowth = 1.3;
-/// More layers cost more cells than the wall's resolution gains.
-inline constexpr int mostLayers = 30;
+/// The count the growth is chosen for: more layers cost more cells than the wall's resolution
+/// gains.
+inline constexpr int usualLayers = 30;
+/// At the steepest growth the count passes `usualLayers` until the layers reach the boundary
+/// layer: on a 50 m sphere at 50 m/s, 30 layers covered a fifth of it and the drag came out 20 %
+/// under that with 34. A 2 km sphere at 50 m/s takes 47.
+inline constexpr int mostLayers = 50;
 /// Edges whose facets turn by more than this (a wedge under 60°, such as a sharp trailing edge)
 /// fold the layers over themselves.
 inline constexpr float sharpestEdgeDegrees = 120.0f;
@@ -43,9 +48,9 @@ inline constexpr float sharpestEdgeDegrees = 120.0f;
 /// the turbulent boundary layer's thickness at the body's end (0.37 L Re^-1/5), or
 /// `thicknessCap` when that is less, but never pass `thicknessCap`: where the layer that would
 /// reach it passes the cap, the layers stop below it. The growth is the gentlest from 1.2 to
-/// 1.3 in steps of 0.01 that needs at most `mostLayers`; at 1.3 the count stops at
-/// `mostLayers`. Any input
-/// that is not finite and positive, or a Reynolds number under 1, gives no layers.
+/// 1.3 in steps of 0.01 that needs at most `usualLayers`; at 1.3 the count is what reaches the
+/// thickness, up to `mostLayers`. Any input that is not finite and positive, or a Reynolds
+/// number under 1, gives no layers.
 WallLayers forFlow(double speed, double density, double viscosity, double length,
                    double thicknessCap);
 

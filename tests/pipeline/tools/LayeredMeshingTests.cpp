@@ -205,6 +205,31 @@ TEST_F(LayeredMeshing, TheSampleWingKeepsItsLayers) {
         EXPECT_FALSE(text.startsWith(u"Near-wall layers failed"_qs)) << text.toStdString();
 }
 
+// Fifty times the sample wing's size, the 36 layers that reach its boundary layer fold at its
+// trailing edge: the mesh is made again with the usual 30, which do not, rather than none.
+TEST_F(LayeredMeshing, DeepLayersThatFoldFallBackToTheUsualCount) {
+    const TriangleMesh wing = SolverFrame::toSolver(SampleBodies::simpleWing());
+    std::vector<Vec3f> scaled = wing.positions();
+    for (Vec3f& p : scaled)
+        p = p * 50.0f;
+    const auto output =
+        test::meshOnWorker(runner, TriangleMesh(scaled, wing.normals()), folder.path(), log);
+    ASSERT_TRUE(output.quality.has_value());
+    EXPECT_EQ(output.quality->foldedPrisms, 0);
+    const Mesh mesh = readMesh(output.meshURL);
+    EXPECT_EQ(mesh.prisms.size() % std::size_t(WallLayerSizing::usualLayers), 0u);
+    EXPECT_EQ(mesh.prisms.size() / std::size_t(WallLayerSizing::usualLayers),
+              mesh.wall.size() * 2 - 4)
+        << "a closed wall of " << mesh.wall.size() << " points";
+    const auto lines = test::linesOf(log);
+    const auto retried = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+        return line.first == Level::warn && line.second.startsWith(u"Near-wall layers failed ("_qs);
+    });
+    ASSERT_NE(retried, lines.end());
+    EXPECT_TRUE(retried->second.contains(u"Meshing again with 30 layers"_qs))
+        << retried->second.toStdString();
+}
+
 // In a right-angled hollow the layers of the two faces close in on each other. The mesh has
 // either whole, unfolded layers there or, when gmsh fails with them, none, and the log says so.
 TEST_F(LayeredMeshing, AHollowMeshesWithUnfoldedLayersOrWithoutThem) {

@@ -25,7 +25,8 @@ void PrintTo(const Flow& flow, std::ostream* os) {
 class LayersForFlow : public testing::TestWithParam<Flow> {};
 
 // The first height is the hand-worked one; the layers reach the boundary layer (or the cap)
-// with the gentlest growth that keeps the count bounded, and never pass the cap.
+// with the gentlest growth that keeps the count usual, more of the steepest where it cannot,
+// and never pass the cap.
 TEST_P(LayersForFlow, StartAtYPlusOneAndCoverTheBoundaryLayer) {
     const Flow& f = GetParam();
     const WallLayers layers = forFlow(f.speed, f.density, airViscosity, f.length, f.cap);
@@ -36,20 +37,21 @@ TEST_P(LayersForFlow, StartAtYPlusOneAndCoverTheBoundaryLayer) {
     EXPECT_LE(layers.count, WallLayerSizing::mostLayers);
     const double wanted = std::min(f.boundaryLayer, f.cap);
     EXPECT_LE(layers.thickness(), f.cap);
+    // They reach it, or one layer more would pass the cap.
+    WallLayers more = layers;
+    ++more.count;
+    EXPECT_TRUE(layers.thickness() >= wanted || more.thickness() > f.cap)
+        << layers.thickness() << " of " << wanted;
+    // One layer fewer would not reach it.
+    WallLayers fewer = layers;
+    --fewer.count;
+    EXPECT_LT(fewer.thickness(), wanted);
     if (layers.growth < WallLayerSizing::steepestGrowth) {
-        // They reach it, or one layer more would pass the cap.
-        WallLayers more = layers;
-        ++more.count;
-        EXPECT_TRUE(layers.thickness() >= wanted || more.thickness() > f.cap)
-            << layers.thickness() << " of " << wanted;
-        // One layer fewer would not reach it.
-        WallLayers fewer = layers;
-        --fewer.count;
-        EXPECT_LT(fewer.thickness(), wanted);
+        EXPECT_LE(layers.count, WallLayerSizing::usualLayers);
     }
     if (layers.growth > WallLayerSizing::gentlestGrowth) {
-        // A gentler growth would need more layers than allowed.
-        WallLayers gentler{layers.firstHeight, layers.growth - 0.01, WallLayerSizing::mostLayers};
+        // A gentler growth would need more layers than usual.
+        WallLayers gentler{layers.firstHeight, layers.growth - 0.01, WallLayerSizing::usualLayers};
         EXPECT_LT(gentler.thickness(), wanted);
     }
 }
@@ -60,16 +62,20 @@ INSTANTIATE_TEST_SUITE_P(
                     Flow{"one_metre_wing_defaults", 50, 1.225, 1, 0.025, 7.505e-6, 0.01825},
                     Flow{"slow_small_body", 1, 1.225, 1, 0.025, 2.838e-4, 0.03991},
                     Flow{"thick_layer_capped", 50, 1.225, 2, 0.005, 7.886e-6, 0.03178},
+                    // More than the usual count reach the boundary layer or the cap.
                     Flow{"fast_long_body", 300, 1.225, 10, 0.25, 1.676e-6, 0.08048},
+                    Flow{"fifty_metre_sphere", 50, 1.225, 50, 0.25, 9.925e-6, 0.4174},
                     // The sample wing at 200 m/s: a tenth of its finest cells, 0.01 m, is the
                     // cap.
                     Flow{"fast_wing_capped", 200, 1.225, 1, 0.01, 2.0716e-6, 0.01383}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A ten-kilometre body at 300 m/s: its boundary layer, 20 m thick, would take 56 layers.
 TEST(LayersForFlow, AtTheirMostLayersTheSteepestGrowthStops) {
-    const WallLayers layers = forFlow(300, 1.225, airViscosity, 10, 0.25);
+    const WallLayers layers = forFlow(300, 1.225, airViscosity, 1e4, 100);
     EXPECT_EQ(layers.count, WallLayerSizing::mostLayers);
     EXPECT_EQ(layers.growth, WallLayerSizing::steepestGrowth);
+    EXPECT_LT(layers.thickness(), 20);
 }
 
 TEST(LayersForFlow, NoLayersForInputsThatAreNoFlow) {
